@@ -1,0 +1,51 @@
+// CardFixture.h - simulated cards for tests of the library through its exports.
+#pragma once
+
+#include <QVRDeviceApi.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "SimLog.h"
+
+// Card registers that the tests name.
+const ULONG REG_BOARD_TYPE = 3;
+const ULONG REG_SETUP = 250;
+
+// Every test starts with no card in any slot and closes what it opened.
+class CardTest : public testing::Test
+{
+protected:
+	void SetUp() override { CH367Sim_Reset(); }
+
+	void TearDown() override
+	{
+		for (DeviceHandle hDevice : m_handles)
+			QX_QVR_DeviceClose(hDevice);
+		CH367Sim_Reset();
+	}
+
+	// Opens the card in nSlot, adding it first when the slot is empty; the log is
+	// cleared afterwards, so that it holds only what the test does next.
+	DeviceHandle OpenCard(ULONG nSlot, UCHAR byBoardType = 1)
+	{
+		if (CH367Sim_GetIoBase(nSlot) == 0)
+			CH367Sim_AddCard(nSlot, 0x31, byBoardType);
+		BoardType nBoardType = -1;
+		const DeviceHandle hDevice = Keep(QX_QVR_DeviceOpen(int(nSlot), &nBoardType));
+		EXPECT_NE(0, hDevice) << "card " << nSlot << " does not open";
+		CH367Sim_ClearLog();
+		return hDevice;
+	}
+
+	// Closes hDevice at the end of the test.
+	DeviceHandle Keep(DeviceHandle hDevice)
+	{
+		if (hDevice != 0)
+			m_handles.push_back(hDevice);
+		return hDevice;
+	}
+
+	std::vector<DeviceHandle> m_handles;
+};
