@@ -36,27 +36,44 @@ __int64 AddDeviceHandle(CQXZTDIO* pDevice)
 	return record.nHandle;
 }
 
+// The index of the record of nHandle, or -1. The handles stand in the table in
+// ascending order (each is issued once, above every earlier one, and appended),
+// so a binary search finds the one record that a scan from the oldest would.
+static INT_PTR FindRecord(__int64 nHandle)
+{
+	const StruAryList* pRecords = g_aryDevice.GetData();
+	const INT_PTR nRecords = g_aryDevice.GetSize();
+	INT_PTR nFirst = 0;
+	INT_PTR nCount = nRecords;
+	while (nCount > 0)
+	{
+		const INT_PTR nHalf = nCount / 2;
+		if (pRecords[nFirst + nHalf].nHandle < nHandle)
+		{
+			nFirst += nHalf + 1;
+			nCount -= nHalf + 1;
+		}
+		else
+		{
+			nCount = nHalf;
+		}
+	}
+	return nFirst < nRecords && pRecords[nFirst].nHandle == nHandle ? nFirst : -1;
+}
+
 CQXZTDIO* FindDeviceByHandle(__int64 nHandle)
 {
-	for (INT_PTR i = 0; i < g_aryDevice.GetSize(); i++)
-	{
-		if (g_aryDevice[i].nHandle == nHandle)
-			return g_aryDevice[i].pDevice;
-	}
-	return NULL;
+	const INT_PTR nIndex = FindRecord(nHandle);
+	return nIndex >= 0 ? g_aryDevice[nIndex].pDevice : NULL;
 }
 
 void RemoveDeviceHandle(__int64 nHandle)
 {
-	for (INT_PTR i = 0; i < g_aryDevice.GetSize(); i++)
-	{
-		if (g_aryDevice[i].nHandle == nHandle)
-		{
-			delete g_aryDevice[i].pDevice;
-			g_aryDevice.RemoveAt(i);
-			return;
-		}
-	}
+	const INT_PTR nIndex = FindRecord(nHandle);
+	if (nIndex < 0)
+		return;
+	delete g_aryDevice[nIndex].pDevice;
+	g_aryDevice.RemoveAt(nIndex);
 }
 
 void RemoveAllDeviceHandles()

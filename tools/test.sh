@@ -5,11 +5,7 @@
 set -e
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
-
-"$root/tools/install-deps" --missing
-cmake -S "$root" -B "$build" -G Ninja \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake"
-cmake --build "$build"
+"$root/tools/build.sh" "$build"
 
 # One Wine server for the whole run, so that each test program starts quickly.
 prefix="$build/wineprefix"
