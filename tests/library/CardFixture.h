@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "SimLog.h"
@@ -48,4 +49,31 @@ protected:
 	}
 
 	std::vector<DeviceHandle> m_handles;
+};
+
+// Register values to preset: {register, value}.
+typedef std::vector<std::pair<ULONG, UCHAR>> Registers;
+
+// One card, open in nSlot for the whole test.
+template<ULONG nSlot>
+class OneCardTest : public CardTest
+{
+protected:
+	void SetUp() override
+	{
+		CardTest::SetUp();
+		m_hDevice = OpenCard(nSlot);
+		ASSERT_NE(0, m_hDevice);
+	}
+
+	// Sets registers of the card (the inputs too) and empties the log, so that it
+	// holds only what the test does next.
+	static void Preset(const Registers& registers)
+	{
+		for (const auto& reg : registers)
+			CH367Sim_SetRegister(nSlot, reg.first, reg.second);
+		CH367Sim_ClearLog();
+	}
+
+	DeviceHandle m_hDevice = 0;
 };

@@ -22,8 +22,6 @@ const ULONG REG_DI_HI = 67;
 const ULONG REG_DO_LO = 68;
 const ULONG REG_DO_HI = 69;
 
-typedef std::vector<std::pair<ULONG, UCHAR>> Registers;
-
 typedef ResultCode (QX_QVR_CALL* PFN_READLINE)(BoardType, DeviceHandle, int, unsigned short*);
 typedef ResultCode (QX_QVR_CALL* PFN_READWORD)(BoardType, DeviceHandle, LineWord*);
 
@@ -41,37 +39,15 @@ const LineGroup s_aGroups[] = {
 	{ "outputs", QX_QVR_DO_ReadBackPort, QX_QVR_DO_ReadBackLine_dW, REG_DO_LO },
 };
 
-class DioTest : public CardTest
+class DioTest : public OneCardTest<SLOT>
 {
 protected:
-	void SetUp() override
-	{
-		CardTest::SetUp();
-		m_hDevice = OpenCard(SLOT);
-		ASSERT_NE(0, m_hDevice);
-	}
-
-	// Sets the registers (the inputs too) and empties the log.
-	static void Preset(const Registers& registers)
-	{
-		for (const auto& reg : registers)
-			CH367Sim_SetRegister(SLOT, reg.first, reg.second);
-		CH367Sim_ClearLog();
-	}
-
 	// Sets the 16 lines of a group: bit n is line n.
 	static void PresetLines(ULONG nLowRegister, USHORT wLines)
 	{
 		Preset({ { nLowRegister, UCHAR(wLines) }, { nLowRegister + 1, UCHAR(wLines >> 8) } });
 	}
-
-	DeviceHandle m_hDevice = 0;
 };
-
-Transfer Failed(const Transfer& t)
-{
-	return t.cOp == 'R' ? RFail(t.nReg) : WFail(t.nReg, t.byValue);
-}
 
 } // namespace
 

@@ -23,8 +23,6 @@ ULONG IntensityRegister(int nChannel) { return ULONG(4 + 16 * nChannel); }
 ULONG DelayLowRegister(int nChannel) { return ULONG(6 + 16 * nChannel); }
 ULONG DurationLowRegister(int nChannel) { return ULONG(8 + 16 * nChannel); }
 
-typedef std::vector<std::pair<ULONG, UCHAR>> Registers;
-
 typedef ResultCode (QX_QVR_CALL* PFN_SETTIME)(BoardType, DeviceHandle, ChannelNo, int);
 typedef ResultCode (QX_QVR_CALL* PFN_GETTIME)(BoardType, DeviceHandle, ChannelNo, int*);
 
@@ -42,32 +40,7 @@ const TimeFamily s_aTimeFamilies[] = {
 	{ "strobe duration", QX_QVR_Light_Set_StrobeDuration, QX_QVR_Light_Get_StrobeDuration, DurationLowRegister },
 };
 
-class LightTest : public CardTest
-{
-protected:
-	void SetUp() override
-	{
-		CardTest::SetUp();
-		m_hDevice = OpenCard(SLOT);
-		ASSERT_NE(0, m_hDevice);
-	}
-
-	// Sets the registers and empties the log, so that it holds only the next call.
-	static void Preset(const Registers& registers)
-	{
-		for (const auto& reg : registers)
-			CH367Sim_SetRegister(SLOT, reg.first, reg.second);
-		CH367Sim_ClearLog();
-	}
-
-	DeviceHandle m_hDevice = 0;
-};
-
-// A transfer as the log shows it when the bridge fails it.
-Transfer Failed(const Transfer& t)
-{
-	return t.cOp == 'R' ? RFail(t.nReg) : WFail(t.nReg, t.byValue);
-}
+using LightTest = OneCardTest<SLOT>;
 
 } // namespace
 

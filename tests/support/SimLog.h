@@ -23,6 +23,9 @@ inline Transfer W(ULONG nReg, UCHAR byValue) { return { 'W', nReg, byValue, true
 inline Transfer RFail(ULONG nReg) { return { 'R', nReg, 0, false }; }
 inline Transfer WFail(ULONG nReg, UCHAR byValue) { return { 'W', nReg, byValue, false }; }
 
+// The transfer as the log shows it when the bridge fails it.
+inline Transfer Failed(const Transfer& t) { return t.cOp == 'R' ? RFail(t.nReg) : WFail(t.nReg, t.byValue); }
+
 bool operator==(const Transfer& a, const Transfer& b);
 void PrintTo(const Transfer& t, std::ostream* os);
 

@@ -15,14 +15,6 @@
 #define AFXAPI   __stdcall
 #define AFX_CDECL __cdecl
 
-#ifdef _DEBUG
-#define ASSERT(f) ((f) ? (void)0 : ::AfxAssertFailedLine(__FILE__, __LINE__))
-void AFXAPI AfxAssertFailedLine(LPCSTR lpszFileName, int nLine);
-#else
-#define ASSERT(f) ((void)0)
-#endif
-#define VERIFY(f) ((void)(f))
-
 // The framework's own failures surface as C++ exceptions, as in MFC.
 [[noreturn]] void AFXAPI AfxThrowInvalidArgException();
 [[noreturn]] void AFXAPI AfxThrowMemoryException();
@@ -56,18 +48,13 @@ public:
 
 	CString& operator=(const CString& stringSrc) = default;
 	CString& operator=(LPCSTR lpsz);
-	CString& operator+=(LPCSTR lpsz);
-	CString& operator+=(char ch);
 
 	int GetLength() const { return static_cast<int>(m_str.size()); }
-	BOOL IsEmpty() const { return m_str.empty(); }
-	void Empty() { m_str.clear(); }
 
 	char GetAt(int nIndex) const;
 	char operator[](int nIndex) const { return GetAt(nIndex); }
 
 	operator LPCSTR() const { return m_str.c_str(); }
-	LPCSTR GetString() const { return m_str.c_str(); }
 
 	int Compare(LPCSTR lpsz) const;
 
@@ -79,6 +66,3 @@ private:
 };
 
 inline bool operator==(const CString& s1, LPCSTR s2) { return s1.Compare(s2) == 0; }
-inline bool operator==(LPCSTR s1, const CString& s2) { return s2.Compare(s1) == 0; }
-inline bool operator==(const CString& s1, const CString& s2) { return s1.Compare(s2) == 0; }
-inline bool operator!=(const CString& s1, LPCSTR s2) { return !(s1 == s2); }

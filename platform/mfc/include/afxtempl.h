@@ -15,8 +15,6 @@ public:
 
 	INT_PTR GetSize() const { return m_nSize; }
 	INT_PTR GetCount() const { return m_nSize; }
-	BOOL IsEmpty() const { return m_nSize == 0; }
-	INT_PTR GetUpperBound() const { return m_nSize - 1; }
 
 	// Sets the number of elements. nGrowBy -1 keeps the growth step; 0 (the default
 	// step) grows by an eighth of the size, at least 4 and at most 1024 elements.
@@ -26,7 +24,6 @@ public:
 	void RemoveAll() { SetSize(0, -1); }
 
 	const TYPE& GetAt(INT_PTR nIndex) const { return m_pData[CheckedIndex(nIndex)]; }
-	void SetAt(INT_PTR nIndex, ARG_TYPE newElement) { m_pData[CheckedIndex(nIndex)] = newElement; }
 	TYPE& ElementAt(INT_PTR nIndex) { return m_pData[CheckedIndex(nIndex)]; }
 	const TYPE& ElementAt(INT_PTR nIndex) const { return m_pData[CheckedIndex(nIndex)]; }
 	const TYPE& operator[](INT_PTR nIndex) const { return GetAt(nIndex); }

@@ -4,7 +4,6 @@
 
 #include <afx.h>
 
-class CWnd;
 class CCmdTarget;
 
 /////////////////////////////////////////////////////////////////////////////
@@ -80,8 +79,6 @@ class CWinThread : public CCmdTarget
 public:
 	CWinThread() = default;
 
-	CWnd* m_pMainWnd = NULL; // the thread's main window
-
 	virtual BOOL InitInstance();
 	virtual int ExitInstance();
 
@@ -125,8 +122,6 @@ private:
 
 // The module's application object (NULL when the module has none).
 CWinApp* AFXAPI AfxGetApp();
-HINSTANCE AFXAPI AfxGetInstanceHandle();
-HINSTANCE AFXAPI AfxGetResourceHandle();
 
 // Module initialisation: records the instance and resource handles and lets the
 // application object take its names.

@@ -159,16 +159,6 @@ CWinApp* AFXAPI AfxGetApp()
 	return afxCurrentWinApp;
 }
 
-HINSTANCE AFXAPI AfxGetInstanceHandle()
-{
-	return afxCurrentInstanceHandle;
-}
-
-HINSTANCE AFXAPI AfxGetResourceHandle()
-{
-	return afxCurrentResourceHandle;
-}
-
 BOOL AFXAPI AfxWinInit(HINSTANCE hInstance, HINSTANCE /*hPrevInstance*/, LPTSTR /*lpCmdLine*/, int /*nCmdShow*/)
 {
 	afxCurrentInstanceHandle = hInstance;

@@ -13,13 +13,3 @@ void AFXAPI AfxThrowMemoryException()
 {
 	throw std::bad_alloc();
 }
-
-#ifdef _DEBUG
-void AFXAPI AfxAssertFailedLine(LPCSTR lpszFileName, int nLine)
-{
-	char szMessage[MAX_PATH + 64];
-	wsprintfA(szMessage, "Assertion failed: %s, line %d", lpszFileName, nLine);
-	::OutputDebugStringA(szMessage);
-	::DebugBreak();
-}
-#endif

@@ -17,19 +17,6 @@ CString& CString::operator=(LPCSTR lpsz)
 	return *this;
 }
 
-CString& CString::operator+=(LPCSTR lpsz)
-{
-	if (lpsz != NULL)
-		m_str += lpsz;
-	return *this;
-}
-
-CString& CString::operator+=(char ch)
-{
-	m_str += ch;
-	return *this;
-}
-
 char CString::GetAt(int nIndex) const
 {
 	if (nIndex < 0 || nIndex >= GetLength())
