@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -77,3 +78,35 @@ protected:
 
 	DeviceHandle m_hDevice = 0;
 };
+
+// Every register that the transfers touch, as the card holds it before the call:
+// the preset values, and 0 for the others.
+inline std::map<ULONG, UCHAR> RegistersBefore(const std::vector<Transfer>& transfers, const Registers& preset)
+{
+	std::map<ULONG, UCHAR> before;
+	for (const Transfer& t : transfers)
+		before[t.nReg] = 0;
+	for (const auto& reg : preset)
+		before[reg.first] = reg.second;
+	return before;
+}
+
+// After transfer k (counted from 1) of a call's transfers failed: the log of the
+// card in nSlot ends with that failed transfer, and the card holds the writes
+// made before it over the registers as they were before the call.
+inline void ExpectStoppedAt(ULONG nSlot, const std::vector<Transfer>& transfers, size_t k,
+                            const std::map<ULONG, UCHAR>& before)
+{
+	std::vector<Transfer> expected(transfers.begin(), transfers.begin() + (k - 1));
+	expected.push_back(Failed(transfers[k - 1]));
+	EXPECT_EQ(expected, LoggedTransfers(nSlot)) << "nothing follows the failed transfer";
+
+	std::map<ULONG, UCHAR> after = before;
+	for (size_t i = 0; i + 1 < k; i++)
+	{
+		if (transfers[i].cOp == 'W')
+			after[transfers[i].nReg] = transfers[i].byValue;
+	}
+	for (const auto& reg : after)
+		EXPECT_EQ(reg.second, SimRegister(nSlot, reg.first)) << "register " << reg.first;
+}

@@ -479,12 +479,7 @@ TEST_F(LightTest, FailedTransferEndsTheOperationAndKeepsEarlierWrites)
 	for (const Operation& op : operations)
 	{
 		SCOPED_TRACE(op.pszCall);
-		// Every register that the operation touches, as it is before the call.
-		std::map<ULONG, UCHAR> before;
-		for (const Transfer& t : op.transfers)
-			before[t.nReg] = 0;
-		for (const auto& reg : op.preset)
-			before[reg.first] = reg.second;
+		const std::map<ULONG, UCHAR> before = RegistersBefore(op.transfers, op.preset);
 		const Registers preset(before.begin(), before.end());
 
 		Preset(preset);
@@ -505,18 +500,7 @@ TEST_F(LightTest, FailedTransferEndsTheOperationAndKeepsEarlierWrites)
 			EXPECT_EQ(unsigned(RC_IO_FAILED), op.call(m_hDevice, &nOut));
 			CH367Sim_FailTransfer(0);
 
-			std::vector<Transfer> expected(op.transfers.begin(), op.transfers.begin() + (k - 1));
-			expected.push_back(Failed(op.transfers[k - 1]));
-			EXPECT_EQ(expected, LoggedTransfers(SLOT)) << "nothing follows the failed transfer";
-
-			std::map<ULONG, UCHAR> after = before;
-			for (size_t i = 0; i + 1 < k; i++)
-			{
-				if (op.transfers[i].cOp == 'W')
-					after[op.transfers[i].nReg] = op.transfers[i].byValue;
-			}
-			for (const auto& reg : after)
-				EXPECT_EQ(reg.second, SimRegister(SLOT, reg.first)) << "register " << reg.first;
+			ExpectStoppedAt(SLOT, op.transfers, k, before);
 			if (op.out == KEPT_ON_FAILURE)
 			{
 				EXPECT_EQ(UNTOUCHED, nOut);
