@@ -70,7 +70,13 @@ extern "C" {
  * the user has dismissed it. */
 DeviceHandle QX_QVR_CALL QX_QVR_DeviceOpen(int nCardIndex, BoardType* pnBoardType);
 
-/* Closes the card. Returns 1 when it was closed, 0 for a refused handle. */
+/* Closes the card. Returns 1 when it was closed, 0 for a refused handle.
+ * The handles of one card share the card's bridge: closing any one of them
+ * closes the bridge for all, and so does an open of the same card index that
+ * fails after opening the bridge (any failure but the message box that the
+ * bridge cannot be opened). The other handles are still accepted
+ * (QX_QVR_Module_ConnectSts gives 1), but every register transfer through them
+ * fails and their functions return RC_IO_FAILED. */
 int QX_QVR_CALL QX_QVR_DeviceClose(DeviceHandle hDevice);
 
 /* Returns 1 when hDevice names an open card, 0 otherwise. Makes no transfer. */
