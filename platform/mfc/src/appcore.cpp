@@ -4,6 +4,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <string>
+
 // Each module links its own copy of the framework, so these are the module's own.
 static CWinApp* afxCurrentWinApp = NULL;
 static HINSTANCE afxCurrentInstanceHandle = NULL;
@@ -11,21 +13,6 @@ static HINSTANCE afxCurrentResourceHandle = NULL;
 
 /////////////////////////////////////////////////////////////////////////////
 // Message maps of the framework's classes
-
-const AFX_MSGMAP* PASCAL CCmdTarget::GetThisMessageMap()
-{
-	static const AFX_MSGMAP_ENTRY _messageEntries[] =
-	{
-		{ 0, 0, 0, 0, AfxSig_end, (AFX_PMSG)0 }
-	};
-	static const AFX_MSGMAP messageMap = { NULL, &_messageEntries[0] };
-	return &messageMap;
-}
-
-const AFX_MSGMAP* CCmdTarget::GetMessageMap() const
-{
-	return GetThisMessageMap();
-}
 
 BEGIN_MESSAGE_MAP(CWinThread, CCmdTarget)
 END_MESSAGE_MAP()
@@ -39,6 +26,17 @@ END_MESSAGE_MAP()
 BOOL CWinThread::InitInstance()
 {
 	return FALSE;
+}
+
+int CWinThread::Run()
+{
+	MSG msg;
+	while (::GetMessageA(&msg, NULL, 0, 0))
+	{
+		::TranslateMessage(&msg);
+		::DispatchMessageA(&msg);
+	}
+	return ExitInstance();
 }
 
 int CWinThread::ExitInstance()
@@ -60,7 +58,8 @@ CWinApp::~CWinApp()
 {
 	free(const_cast<LPTSTR>(m_pszAppName));
 	free(const_cast<LPTSTR>(m_pszExeName));
-	m_pszAppName = m_pszExeName = NULL;
+	free(const_cast<LPTSTR>(m_pszHelpFilePath));
+	m_pszAppName = m_pszExeName = m_pszHelpFilePath = NULL;
 	if (afxCurrentWinApp == this)
 		afxCurrentWinApp = NULL;
 }
@@ -79,9 +78,21 @@ void CWinApp::SetCurrentHandles()
 {
 	m_hInstance = afxCurrentInstanceHandle;
 
-	// The file name of the module, without folder and extension.
+	// The file name of the module, without folder and extension; the help file
+	// beside it.
 	char szPath[MAX_PATH] = "";
 	::GetModuleFileNameA(m_hInstance, szPath, MAX_PATH);
+	if (m_pszHelpFilePath == NULL)
+	{
+		char szHelp[MAX_PATH + 4];
+		strcpy(szHelp, szPath);
+		char* pszDot = strrchr(szHelp, '.');
+		char* pszSlash = strrchr(szHelp, '\\');
+		if (pszDot != NULL && (pszSlash == NULL || pszDot > pszSlash))
+			*pszDot = '\0';
+		strcat(szHelp, ".HLP");
+		m_pszHelpFilePath = _strdup(szHelp);
+	}
 	char* pszName = szPath;
 	for (char* p = szPath; *p != '\0'; p = ::CharNextA(p))
 	{
@@ -105,14 +116,20 @@ void CWinApp::SetCurrentHandles()
 	}
 }
 
-// The window that a message box of this thread belongs to: the active window or
-// the popup it opened last; NULL when the thread has no active window.
-static HWND GetSafeOwner()
+// The window that a popup of this thread (a message box, a dialog) belongs to:
+// hParent, or else the main window's last active popup, or the active window's
+// where there is no main window; never a child window. NULL when there is none.
+HWND AFXAPI AfxGetSafeOwner(HWND hParent)
 {
-	HWND hWnd = ::GetActiveWindow();
+	HWND hWnd = hParent;
+	if (hWnd == NULL)
+	{
+		CWnd* pMainWnd = AfxGetMainWnd();
+		hWnd = pMainWnd != NULL && pMainWnd->m_hWnd != NULL ? pMainWnd->m_hWnd : ::GetActiveWindow();
+	}
 	while (hWnd != NULL && (::GetWindowLongA(hWnd, GWL_STYLE) & WS_CHILD))
 		hWnd = ::GetParent(hWnd);
-	if (hWnd != NULL)
+	if (hParent == NULL && hWnd != NULL)
 		hWnd = ::GetLastActivePopup(hWnd);
 	return hWnd;
 }
@@ -143,7 +160,7 @@ static int ShowAppMessageBox(CWinApp* pApp, LPCTSTR lpszPrompt, UINT nType)
 		::GetModuleFileNameA(afxCurrentInstanceHandle, szModule, MAX_PATH);
 		lpszCaption = szModule;
 	}
-	return ::MessageBoxA(GetSafeOwner(), lpszPrompt, lpszCaption, nType);
+	return ::MessageBoxA(AfxGetSafeOwner(NULL), lpszPrompt, lpszCaption, nType);
 }
 
 int CWinApp::DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT /*nIDPrompt*/)
@@ -157,6 +174,32 @@ int CWinApp::DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT /*nIDPrompt*/)
 CWinApp* AFXAPI AfxGetApp()
 {
 	return afxCurrentWinApp;
+}
+
+CWinThread* AFXAPI AfxGetThread()
+{
+	return afxCurrentWinApp;
+}
+
+CWnd* AFXAPI AfxGetMainWnd()
+{
+	CWinThread* pThread = AfxGetThread();
+	return pThread != NULL ? pThread->m_pMainWnd : NULL;
+}
+
+LPCTSTR AFXAPI AfxGetAppName()
+{
+	return afxCurrentWinApp != NULL ? afxCurrentWinApp->m_pszAppName : NULL;
+}
+
+HINSTANCE AFXAPI AfxGetInstanceHandle()
+{
+	return afxCurrentInstanceHandle;
+}
+
+HINSTANCE AFXAPI AfxGetResourceHandle()
+{
+	return afxCurrentResourceHandle;
 }
 
 BOOL AFXAPI AfxWinInit(HINSTANCE hInstance, HINSTANCE /*hPrevInstance*/, LPTSTR /*lpCmdLine*/, int /*nCmdShow*/)
@@ -176,4 +219,31 @@ int AFXAPI AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT nIDHelp)
 	if (pApp != NULL)
 		return pApp->DoMessageBox(lpszText, nType, nIDHelp);
 	return ShowAppMessageBox(NULL, lpszText, nType);
+}
+
+int AFXAPI AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp)
+{
+	CString strPrompt;
+	strPrompt.LoadString(nIDPrompt);
+	return AfxMessageBox(strPrompt, nType, nIDHelp == (UINT)-1 ? nIDPrompt : nIDHelp);
+}
+
+void AFXAPI AfxFormatString2(CString& rString, UINT nIDS, LPCTSTR lpsz1, LPCTSTR lpsz2)
+{
+	CString strFormat;
+	strFormat.LoadString(nIDS);
+	std::string strResult;
+	for (LPCSTR p = strFormat; *p != '\0'; p++)
+	{
+		if (p[0] == '%' && (p[1] == '1' || p[1] == '2'))
+		{
+			strResult += p[1] == '1' ? lpsz1 : lpsz2;
+			p++;
+		}
+		else
+		{
+			strResult += *p;
+		}
+	}
+	rString = strResult.c_str();
 }

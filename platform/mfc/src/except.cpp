@@ -13,3 +13,13 @@ void AFXAPI AfxThrowMemoryException()
 {
 	throw std::bad_alloc();
 }
+
+void AFXAPI AfxThrowNotSupportedException()
+{
+	throw std::logic_error("not supported");
+}
+
+void AFXAPI AfxThrowUserException()
+{
+	throw CUserException();
+}

@@ -2,6 +2,7 @@
 #include <afx.h>
 
 #include <stdio.h>
+#include <string.h>
 
 CString::CString(LPCSTR lpch, int nLength)
 {
@@ -50,4 +51,48 @@ void CString::FormatV(LPCSTR lpszFormat, va_list argList)
 	vsnprintf(&strResult[0], strResult.size(), lpszFormat, argList);
 	strResult.resize(static_cast<size_t>(nLength));
 	m_str.swap(strResult);
+}
+
+BOOL CString::LoadString(UINT nID)
+{
+	// A string table entry holds at most 65535 characters; in code page 936 each
+	// takes at most two bytes.
+	char szBuffer[256];
+	int nLength = ::LoadStringA(AfxGetResourceHandle(), nID, szBuffer, sizeof(szBuffer));
+	if (nLength < static_cast<int>(sizeof(szBuffer)) - 1)
+	{
+		m_str.assign(szBuffer, static_cast<size_t>(nLength));
+		return nLength > 0;
+	}
+	std::string strLong(2 * 65535 + 1, '\0');
+	nLength = ::LoadStringA(AfxGetResourceHandle(), nID, &strLong[0], static_cast<int>(strLong.size()));
+	strLong.resize(static_cast<size_t>(nLength));
+	m_str.swap(strLong);
+	return nLength > 0;
+}
+
+LPSTR CString::GetBuffer(int nMinBufLength)
+{
+	if (nMinBufLength < 0)
+		AfxThrowInvalidArgException();
+	if (static_cast<size_t>(nMinBufLength) > m_str.size())
+		m_str.resize(static_cast<size_t>(nMinBufLength));
+	return &m_str[0];
+}
+
+LPSTR CString::GetBufferSetLength(int nNewLength)
+{
+	if (nNewLength < 0)
+		AfxThrowInvalidArgException();
+	m_str.resize(static_cast<size_t>(nNewLength));
+	return &m_str[0];
+}
+
+void CString::ReleaseBuffer(int nNewLength)
+{
+	if (nNewLength < 0)
+		nNewLength = static_cast<int>(strlen(m_str.c_str()));
+	if (static_cast<size_t>(nNewLength) > m_str.size())
+		AfxThrowInvalidArgException();
+	m_str.resize(static_cast<size_t>(nNewLength));
 }

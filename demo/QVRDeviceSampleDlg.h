@@ -1,0 +1,133 @@
+// QVRDeviceSampleDlg.h - the main dialog and the About box of the demonstration
+// program.
+#pragma once
+
+#include "stdafx.h"
+#include "resource.h"
+
+#include <QVRDeviceApi.h>
+
+/////////////////////////////////////////////////////////////////////////////
+// CQVRDeviceSampleDlg: opens a card, works its light channels, outputs and input
+// filter by hand, and shows its inputs and outputs as lamps every 100 ms.
+
+class CQVRDeviceSampleDlg : public CDialog
+{
+public:
+	explicit CQVRDeviceSampleDlg(CWnd* pParent = NULL);
+	~CQVRDeviceSampleDlg() override;
+
+	enum { IDD = IDD_QVRDEVICESAMPLE_DIALOG };
+
+protected:
+	void DoDataExchange(CDataExchange* pDX) override;
+	BOOL OnInitDialog() override;
+
+	// Frame
+	afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
+	afx_msg void OnPaint();
+	afx_msg HCURSOR OnQueryDragIcon();
+	afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+	afx_msg void OnDestroy();
+
+	// Step1: the card
+	afx_msg void OnBtnOpen();
+	afx_msg void OnBtnQueryState();
+	afx_msg void OnBtnClose();
+
+	// Step2 and Step3: the light channels
+	afx_msg void OnSelchangeChannel();
+	afx_msg void OnBtnApply();
+	afx_msg void OnSelchangeFunction();
+	afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+	afx_msg void OnBtnChannelOnOff();
+	afx_msg void OnRadioPwm();
+	afx_msg void OnRadioStrobe();
+	afx_msg void OnBtnStrobeSwitch();
+	afx_msg void OnBtnAllChannelsOn();
+	afx_msg void OnBtnAllChannelsOff();
+
+	// Inputs, outputs and the input filter
+	afx_msg void OnTimer(UINT_PTR nIDEvent);
+	afx_msg void OnBtnSetFilter();
+	afx_msg void OnBtnGetFilter();
+	afx_msg void OnCheckDo0();
+	afx_msg void OnCheckDo1();
+	afx_msg void OnCheckDo2();
+	afx_msg void OnCheckDo3();
+	afx_msg void OnCheckDo4();
+	afx_msg void OnCheckDo5();
+	afx_msg void OnCheckDo6();
+	afx_msg void OnCheckDo7();
+	afx_msg void OnCheckDo8();
+	afx_msg void OnCheckDo9();
+	afx_msg void OnCheckDo10();
+	afx_msg void OnCheckDo11();
+	afx_msg void OnCheckDo12();
+	afx_msg void OnCheckDo13();
+	afx_msg void OnCheckDo14();
+	afx_msg void OnCheckDo15();
+	afx_msg void OnBtnAllDoOn();
+	afx_msg void OnBtnAllDoOff();
+
+	DECLARE_MESSAGE_MAP()
+
+private:
+	// The connection guard: TRUE when a card is connected; otherwise says so.
+	BOOL CheckConnection();
+	// The value typed into the set-value field, as a number.
+	int ReadSetValue();
+	// The lamp refresh of each tick.
+	void RefreshDiState();
+	void RefreshDoState();
+	// Lamps nFirstLamp to nFirstLamp + 15: green for a set bit of dwLines, red for a clear one.
+	void ShowLamps(int nFirstLamp, LineWord dwLines);
+	// Output nLine follows its check box.
+	void CheckDo(int nLine);
+
+	DeviceHandle m_hDevice;     // the card of every library call; 0: none opened
+	BoardType m_nBoardType;     // as the last successful open reported it
+	ChannelNo m_nChannel;       // the channel list's selection
+	int m_nIntensity;           // the brightness bar's value, 0 to 255
+	BOOL m_bChannelOn;          // what the on/off button last switched
+	ChannelMode m_nChMode;      // the mode that a radio button sent last
+	CString m_strTemp;          // scratch text of the set-value field
+	BOOL m_bConnected;          // a card is open and reported connected
+	HICON m_hLampOn;            // green lamp: a set bit
+	HICON m_hLampOff;           // red lamp: a clear bit
+	LineWord m_dwDoState;       // the output word as last written or read back
+	CComboBox m_cbBoardType;
+	CStatic m_stDi0;
+	CEdit m_editInfo;
+	CScrollBar m_sbIntensity;
+	CComboBox m_cbFunction;
+	CComboBox m_cbChannel;
+	CString m_strCurParam;      // the current-value field
+	int m_nFilterTime;          // the filter time to set, 0 to 255
+	CString m_strFilterRead;    // the filter time read back
+	HICON m_hIcon;              // the application icon
+
+	// The refresh makes no exchange while one of the dialog's exchanges is under
+	// way (a refused field's prompt is open in it).
+	BOOL m_bExchanging;
+	// The output read-back failure: its box is open; the handle whose failure has
+	// been shown (0: none), so that a lasting failure is shown once.
+	BOOL m_bReadBackBoxOpen;
+	DeviceHandle m_hReadBackFailed;
+};
+
+/////////////////////////////////////////////////////////////////////////////
+// CAboutDlg: names the program and its version.
+
+class CAboutDlg : public CDialog
+{
+public:
+	CAboutDlg();
+
+	enum { IDD = IDD_ABOUTBOX };
+
+protected:
+	void DoDataExchange(CDataExchange* pDX) override;
+
+	DECLARE_MESSAGE_MAP()
+};

@@ -1,0 +1,4 @@
+// stdafx.h - framework headers of the demonstration program.
+#pragma once
+
+#include <afxwin.h>
