@@ -11,13 +11,6 @@ thread_local MessageBoxCatcher* t_pCatcher = NULL;
 const int ID_BOX_TEXT = 0xFFFF; // the static control that holds a box's text
 const int ID_BOX_ICON = 1088;   // the static control that holds a box's icon
 
-bool IsMessageBox(HWND hWnd)
-{
-	char szClass[16] = "";
-	::GetClassNameA(hWnd, szClass, sizeof(szClass));
-	return strcmp(szClass, "#32770") == 0 && ::GetDlgItem(hWnd, ID_BOX_TEXT) != NULL;
-}
-
 std::wstring WindowText(HWND hWnd)
 {
 	wchar_t szText[1024] = L"";
@@ -42,6 +35,34 @@ BoxIcon IconOf(HWND hBox)
 }
 
 } // namespace
+
+bool IsMessageBox(HWND hWnd)
+{
+	char szClass[16] = "";
+	::GetClassNameA(hWnd, szClass, sizeof(szClass));
+	return strcmp(szClass, "#32770") == 0 && ::GetDlgItem(hWnd, ID_BOX_TEXT) != NULL;
+}
+
+CaughtBox ReadMessageBox(HWND hBox, bool bActivated)
+{
+	CaughtBox box;
+	box.strCaption = WindowText(hBox);
+	box.strText = WindowText(::GetDlgItem(hBox, ID_BOX_TEXT));
+	box.icon = IconOf(hBox);
+	box.bActivated = bActivated;
+	for (int nID : { IDOK, IDCANCEL, IDABORT, IDRETRY, IDIGNORE, IDYES, IDNO, IDTRYAGAIN, IDCONTINUE })
+	{
+		HWND hButton = ::GetDlgItem(hBox, nID);
+		if (hButton != NULL && (::GetWindowLongW(hButton, GWL_STYLE) & WS_VISIBLE))
+			box.anButtons.push_back(nID);
+	}
+	return box;
+}
+
+int DismissButton(const CaughtBox& box)
+{
+	return box.anButtons.size() == 1 ? box.anButtons[0] : IDOK;
+}
 
 MessageBoxCatcher::MessageBoxCatcher(std::function<void(const CaughtBox&)> onCatch)
 	: m_onCatch(std::move(onCatch))
@@ -82,23 +103,12 @@ void MessageBoxCatcher::Catch(HWND hBox, bool bActivated)
 		return;
 	m_caught.push_back(hBox);
 
-	CaughtBox box;
-	box.strCaption = WindowText(hBox);
-	box.strText = WindowText(::GetDlgItem(hBox, ID_BOX_TEXT));
-	box.icon = IconOf(hBox);
-	box.bActivated = bActivated;
-	for (int nID : { IDOK, IDCANCEL, IDABORT, IDRETRY, IDIGNORE, IDYES, IDNO, IDTRYAGAIN, IDCONTINUE })
-	{
-		HWND hButton = ::GetDlgItem(hBox, nID);
-		if (hButton != NULL && (::GetWindowLongW(hButton, GWL_STYLE) & WS_VISIBLE))
-			box.anButtons.push_back(nID);
-	}
+	const CaughtBox box = ReadMessageBox(hBox, bActivated);
 	m_boxes.push_back(box);
 	if (m_onCatch)
 		m_onCatch(box);
 
-	const int nPress = box.anButtons.size() == 1 ? box.anButtons[0] : IDOK;
-	::PostMessageW(hBox, WM_COMMAND, MAKEWPARAM(nPress, BN_CLICKED), 0);
+	::PostMessageW(hBox, WM_COMMAND, MAKEWPARAM(DismissButton(box), BN_CLICKED), 0);
 }
 
 void PrintTo(const CaughtBox& box, std::ostream* os)

@@ -19,6 +19,16 @@ struct CaughtBox
 	bool bActivated;            // seen as it was activated (else caught by the watchdog)
 };
 
+// A window of the class "#32770" that has a message box's text control.
+bool IsMessageBox(HWND hWnd);
+
+// Reads an open message box as a person sees it: caption, text, icon kind and
+// visible buttons.
+CaughtBox ReadMessageBox(HWND hBox, bool bActivated = true);
+
+// The button that dismisses a box as OK does: its only button, or else OK.
+int DismissButton(const CaughtBox& box);
+
 // While an object lives, a CBT hook on this thread reads every message box at its
 // activation and presses OK (or the only button there is). A watchdog timer
 // catches a box that never becomes active, so that no test can hang on one.

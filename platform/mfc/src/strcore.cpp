@@ -56,10 +56,12 @@ void CString::FormatV(LPCSTR lpszFormat, va_list argList)
 BOOL CString::LoadString(UINT nID)
 {
 	// A string table entry holds at most 65535 characters; in code page 936 each
-	// takes at most two bytes.
+	// takes at most two bytes. A text that fills the buffer up to its last two
+	// bytes may have been cut (before a double-byte character): it is loaded again
+	// into room for the longest.
 	char szBuffer[256];
 	int nLength = ::LoadStringA(AfxGetResourceHandle(), nID, szBuffer, sizeof(szBuffer));
-	if (nLength < static_cast<int>(sizeof(szBuffer)) - 1)
+	if (static_cast<int>(sizeof(szBuffer)) - nLength > 2)
 	{
 		m_str.assign(szBuffer, static_cast<size_t>(nLength));
 		return nLength > 0;
