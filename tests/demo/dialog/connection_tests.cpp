@@ -1,0 +1,1 @@
+// connection_tests.cpp - scenarios of the main dialog (being written).

@@ -1,0 +1,1 @@
+// dio_tests.cpp - scenarios of the main dialog (being written).

@@ -1,0 +1,1 @@
+// light_tests.cpp - scenarios of the main dialog (being written).

@@ -1,0 +1,1 @@
+// tick_benchmark.cpp - scenarios of the main dialog (being written).
