@@ -1,10 +1,15 @@
-// QVRBenchmark.cpp - what the card access library adds to a bridge transfer.
+// QVRBenchmark.cpp - what the card access library adds to a bridge transfer, and
+// what one timer tick of the dialog program costs.
 //
 // Times one bridge transfer on the simulated card alone, then representative
 // exports, and prints the library's own overhead per export: the export's time
 // minus the time of the same bridge transfers made directly, with 1, 16 and 256
 // handles open. Each figure is the best of several rounds of many calls, in
 // nanoseconds per call.
+//
+// Then it runs the real dialog program (build/dialog/QVRDeviceSample.exe, with the
+// test agent beside it) with card 0 connected, and prints the time of one tick of
+// its 100 ms timer, as the agent measured it on the dialog's own thread.
 #include <QVRDeviceApi.h>
 #include <CH367DLL64.h>
 #include <CH367Sim.h>
@@ -12,6 +17,9 @@
 #include <stdio.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -19,6 +27,8 @@ namespace {
 const int ROUNDS = 15;
 const int CALLS_PER_ROUND = 400000;
 const double OVERHEAD_GOAL_NS = 20.0;
+const double TICK_GOAL_US = 1000.0; // one percent of the tick's period
+const DWORD DIALOG_TIMEOUT_MS = 120000;
 
 // The call is inlined into the timing loop: what is timed is the call into the DLL.
 template<typename Call>
@@ -98,6 +108,53 @@ double TimeTransfers()
 	return NanosecondsPerCall([] { Fn(); });
 }
 
+// The folder of this program, with a trailing backslash.
+std::wstring ProgramFolder()
+{
+	wchar_t szPath[MAX_PATH] = L"";
+	::GetModuleFileNameW(NULL, szPath, MAX_PATH);
+	std::wstring strPath = szPath;
+	return strPath.substr(0, strPath.find_last_of(L"\\/") + 1);
+}
+
+// Runs the dialog program with the agent's tick measurement: the time of one tick
+// and of the window messages that it sends, made directly, in microseconds.
+// FALSE when they could not be measured.
+bool MeasureDialogTick(double* pdTickUs, double* pdMessagesUs)
+{
+	const std::wstring strFolder = ProgramFolder() + L"..\\dialog\\";
+	const std::wstring strReport = strFolder + L"tick-benchmark.txt";
+	::DeleteFileW(strReport.c_str());
+	::SetEnvironmentVariableW(L"QVR_AGENT_REPORT", strReport.c_str());
+	::SetEnvironmentVariableW(L"QVR_AGENT_ARGS", L"--gtest_also_run_disabled_tests --gtest_filter=Benchmark.DISABLED_TimerTick");
+
+	std::wstring strCommand = L"\"" + strFolder + L"QVRDeviceSample.exe\"";
+	STARTUPINFOW si;
+	::ZeroMemory(&si, sizeof(si));
+	si.cb = sizeof(si);
+	PROCESS_INFORMATION pi;
+	if (!::CreateProcessW(NULL, &strCommand[0], NULL, NULL, FALSE, 0, NULL, strFolder.c_str(), &si, &pi))
+		return false;
+	const bool bEnded = ::WaitForSingleObject(pi.hProcess, DIALOG_TIMEOUT_MS) == WAIT_OBJECT_0;
+	if (!bEnded)
+		::TerminateProcess(pi.hProcess, 1);
+	::CloseHandle(pi.hThread);
+	::CloseHandle(pi.hProcess);
+
+	std::ifstream report(strReport.c_str());
+	std::stringstream text;
+	text << report.rdbuf();
+	const std::string strText = text.str();
+	const size_t nAt = strText.find("QVR_TIMER_TICK_US ");
+	if (!bEnded || nAt == std::string::npos || strText.find("QVR_AGENT_RESULT 0 1") == std::string::npos
+	    || sscanf(strText.c_str() + nAt, "QVR_TIMER_TICK_US %lf %lf", pdTickUs, pdMessagesUs) != 2)
+	{
+		fprintf(stderr, "the dialog's tick could not be measured; the agent's report:\n%s\n", strText.c_str());
+		return false;
+	}
+	return true;
+}
+
 } // namespace
 
 int main()
@@ -169,5 +226,20 @@ int main()
 
 	for (DeviceHandle hDevice : handles)
 		QX_QVR_DeviceClose(hDevice);
+
+	::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_NORMAL);
+	double dTickUs = 0, dMessagesUs = 0;
+	if (!MeasureDialogTick(&dTickUs, &dMessagesUs))
+		return 1;
+	printf("\nOne tick of the dialog's 100 ms timer with card 0 connected (QVRDeviceSample.exe,\n"
+	       "timed on the dialog's thread; us per tick):\n");
+	printf("  the tick: input read, output read-back, 32 lamp updates, exchange   %10.1f\n", dTickUs);
+	printf("  its window calls alone, made directly (32 STM_SETICON, 3 fields)    %10.1f\n", dMessagesUs);
+	printf("  one lamp update, on average                                         %10.1f\n", dMessagesUs / 32);
+	printf("\nOne tick: %.1f us (goal: at most %.0f us) - %s\n", dTickUs, TICK_GOAL_US,
+	       dTickUs <= TICK_GOAL_US ? "met" : "NOT met");
+	if (dTickUs > TICK_GOAL_US && dMessagesUs > TICK_GOAL_US)
+		printf("The window calls alone take longer than the goal: the platform's set-icon message\n"
+		       "is what a tick waits for.\n");
 	return 0;
 }

@@ -111,7 +111,7 @@ END_MESSAGE_MAP()
 CQVRDeviceSampleDlg::CQVRDeviceSampleDlg(CWnd* pParent)
 	: CDialog(CQVRDeviceSampleDlg::IDD, pParent),
 	  m_nIntensity(0), m_bConnected(FALSE), m_hLampOn(NULL), m_hLampOff(NULL), m_dwDoState(0),
-	  m_bExchanging(FALSE), m_bReadBackBoxOpen(FALSE), m_hReadBackFailed(0)
+	  m_bExchanging(FALSE), m_hReadBackFailed(0)
 {
 	m_strTemp = _T("");
 	m_strCurParam = _T("");
@@ -552,21 +552,17 @@ void CQVRDeviceSampleDlg::RefreshDoState()
 {
 	if (!m_bConnected)
 		return;
-	// Ticks go on inside the failure box: the outputs are read again once it is closed.
-	if (m_bReadBackBoxOpen)
-		return;
 
 	LineWord Outputsta = 0;
 	if (QX_QVR_DO_ReadBackLine_dW(m_nBoardType, m_hDevice, &Outputsta) != RC_OK)
 	{
-		// A lasting failure is shown once for the card; the ticks after it leave the
-		// lamps as they are, without a box, until a read-back succeeds again.
-		if (m_hReadBackFailed != m_hDevice)
+		// A lasting failure is shown once for the card, and only while no other
+		// box or dialog is open over this one (the ticks go on inside them). The
+		// ticks after it leave the lamps as they are until a read-back succeeds.
+		if (m_hReadBackFailed != m_hDevice && IsWindowEnabled())
 		{
 			m_hReadBackFailed = m_hDevice;
-			m_bReadBackBoxOpen = TRUE;
 			MessageBox(_T("ReadBackLine_dW函数执行失败！"));
-			m_bReadBackBoxOpen = FALSE;
 		}
 		return;
 	}

@@ -110,9 +110,8 @@ private:
 	// The refresh makes no exchange while one of the dialog's exchanges is under
 	// way (a refused field's prompt is open in it).
 	BOOL m_bExchanging;
-	// The output read-back failure: its box is open; the handle whose failure has
-	// been shown (0: none), so that a lasting failure is shown once.
-	BOOL m_bReadBackBoxOpen;
+	// The handle whose output read-back failure has been shown (0: none), so that
+	// a lasting failure is shown once.
 	DeviceHandle m_hReadBackFailed;
 };
 

@@ -255,6 +255,7 @@ public:
 	BOOL IsWindowVisible() const;
 	BOOL ShowWindow(int nCmdShow);
 	BOOL EnableWindow(BOOL bEnable = TRUE);
+	BOOL IsWindowEnabled() const;
 	void GetClientRect(LPRECT lpRect) const;
 	CWnd* SetFocus();
 	static CWnd* PASCAL GetFocus();

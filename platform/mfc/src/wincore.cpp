@@ -367,6 +367,11 @@ BOOL CWnd::EnableWindow(BOOL bEnable)
 	return ::EnableWindow(m_hWnd, bEnable);
 }
 
+BOOL CWnd::IsWindowEnabled() const
+{
+	return ::IsWindowEnabled(m_hWnd);
+}
+
 void CWnd::GetClientRect(LPRECT lpRect) const
 {
 	::GetClientRect(m_hWnd, lpRect);

@@ -133,6 +133,7 @@ void EndCall(unsigned long nSeq, long long nResult, std::vector<long long> outs)
 		{
 			it->nResult = nResult;
 			it->outs = std::move(outs);
+			it->bReturned = true;
 			break;
 		}
 	}
@@ -395,6 +396,15 @@ LRESULT CALLBACK GetMsgProc(int nCode, WPARAM wParam, LPARAM lParam)
 			pMsg->hwnd = hTarget;
 			pMsg->message = static_cast<UINT>(pMsg->wParam >> 32);
 			pMsg->wParam = pMsg->wParam & 0xFFFFFFFF;
+			if (pMsg->message == WM_CHAR && pMsg->wParam >= 0x80)
+			{
+				// A character beyond ASCII: the program's windows are ANSI windows, to
+				// which the ANSI message loop would hand it as two bytes of code page
+				// 936 in two messages, which an edit does not join. Sent as a wide
+				// character, it reaches the window as the one character.
+				::SendMessageW(hTarget, WM_CHAR, pMsg->wParam, pMsg->lParam);
+				pMsg->message = WM_NULL;
+			}
 		}
 		else if (pMsg->hwnd == g_hDialog && pMsg->message == g_nMsgSync)
 		{
@@ -673,6 +683,16 @@ bool InstallHooks()
 	return g_hCbtHook != NULL && g_hGetMsgHook != NULL && g_hCallWndHook != NULL && g_hCallWndRetHook != NULL;
 }
 
+void RemoveHooks()
+{
+	for (HHOOK* phHook : { &g_hCbtHook, &g_hGetMsgHook, &g_hCallWndHook, &g_hCallWndRetHook })
+	{
+		if (*phHook != NULL)
+			::UnhookWindowsHookEx(*phHook);
+		*phHook = NULL;
+	}
+}
+
 std::string InstallRecorders()
 {
 	std::string strMissing;
@@ -911,18 +931,33 @@ void ClickInto(int nID)
 	         { hItem, WM_LBUTTONUP, 0, MAKELPARAM(2, 2) } });
 }
 
-void Type(int nID, const std::wstring& strText)
+namespace {
+
+// Clicks into the edit hEdit, selects its whole text and types the characters.
+void TypeInto(HWND hEdit, const std::wstring& strText)
 {
-	HWND hItem = Item(nID);
 	std::vector<Post> posts = {
-		{ hItem, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2) },
-		{ hItem, WM_LBUTTONUP, 0, MAKELPARAM(2, 2) },
-		{ hItem, EM_SETSEL, 0, -1 } };
+		{ hEdit, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2) },
+		{ hEdit, WM_LBUTTONUP, 0, MAKELPARAM(2, 2) },
+		{ hEdit, EM_SETSEL, 0, -1 } };
 	if (strText.empty())
 		posts.push_back({ NULL, WM_CHAR, VK_BACK, KeyData(VK_BACK, false, false) });
 	for (wchar_t ch : strText)
 		posts.push_back({ NULL, WM_CHAR, static_cast<WPARAM>(ch), 1 });
 	Submit(posts);
+}
+
+} // namespace
+
+void Type(int nID, const std::wstring& strText)
+{
+	TypeInto(Item(nID), strText);
+}
+
+void TypeIntoCombo(int nComboID, const std::wstring& strText)
+{
+	// The edit field is the drop-down combo box's child; its list is a window of its own.
+	TypeInto(::FindWindowExW(Item(nComboID), NULL, L"Edit", NULL), strText);
 }
 
 void Key(UINT nVirtKey)
@@ -1294,10 +1329,16 @@ const std::vector<std::string>& ImportedFunctions()
 	return s_names;
 }
 
+// A call still under way (on the user-interface thread, while the scenario reads)
+// has neither its result nor its stored values yet: it is left out.
 std::vector<LibraryCall> Calls()
 {
 	std::lock_guard<std::mutex> lock(g_lock);
-	return g_calls;
+	std::vector<LibraryCall> calls;
+	for (const LibraryCall& call : g_calls)
+		if (call.bReturned)
+			calls.push_back(call);
+	return calls;
 }
 
 std::vector<LibraryCall> CallsExcept(const std::vector<std::string>& names)
@@ -1313,6 +1354,21 @@ void ClearCalls()
 {
 	std::lock_guard<std::mutex> lock(g_lock);
 	g_calls.clear();
+}
+
+LibraryCall AsStored(LibraryCall call)
+{
+	const size_t nFirst = call.args.size() - std::min(call.outs.size(), call.args.size());
+	for (size_t i = 0; i < call.outs.size() && nFirst + i < call.args.size(); i++)
+		call.args[nFirst + i] = call.outs[i];
+	return call;
+}
+
+std::vector<LibraryCall> AsStored(std::vector<LibraryCall> calls)
+{
+	for (LibraryCall& call : calls)
+		call = AsStored(std::move(call));
+	return calls;
 }
 
 /////////////////////////////////////////////////////////////////////////////
@@ -1346,6 +1402,18 @@ std::vector<WatchedMessage> Watched()
 {
 	std::lock_guard<std::mutex> lock(g_lock);
 	return g_watched;
+}
+
+void LiftHooks()
+{
+	RemoveHooks();
+}
+
+bool RestoreHooks()
+{
+	const bool bInstalled = InstallHooks();
+	EXPECT_TRUE(bInstalled) << "the agent's hooks cannot be set again";
+	return bInstalled;
 }
 
 std::string Utf8(const std::wstring& str)

@@ -40,6 +40,7 @@
 //     ClickInto(nID)          a click into an edit: the focus goes there
 //     Type(nID, L"text")      click into the edit, select its whole text, type
 //                             the characters (an empty text deletes it)
+//     TypeIntoCombo(nID, L"text")  the same in the edit field of a drop-down combo box
 //     Key(vk), AltKey(vk)     down and up, to the window that has the focus when
 //                             the key arrives; AltKey with Alt held (Alt+F4)
 //     Select(nComboID, i)     the list's selection, then CBN_SELCHANGE
@@ -66,8 +67,10 @@
 // - Library calls: the program's 18 imports from QVRDevice_x64D.dll are recorded
 //   with their arguments, the values stored through their pointer arguments and
 //   their results: Calls(), CallsExcept(names), ClearCalls(), and LibCall(name,
-//   args) to state an expected call (== compares name and arguments). SimLog.h
-//   gives what reached the card.
+//   args) to state an expected call (== compares name and arguments). AsStored
+//   gives a call with its pointer argument as the value stored through it, so
+//   that a reading compares as LibCall("QX_QVR_Light_Get_Intensity", { 1, 1000,
+//   0, 77 }). SimLog.h gives what reached the card.
 // - Other imports of the program: IconsDrawn() (its DrawIcon calls),
 //   ReportClientSize(cx, cy) (its GetClientRect of the dialog reports that size
 //   until ReportRealClientSize()); Watch(msg) and Watched(): the messages of that
@@ -116,6 +119,7 @@ bool OnUi(const std::function<void()>& fn);
 void Click(int nID);
 void ClickInto(int nID);
 void Type(int nID, const std::wstring& strText);
+void TypeIntoCombo(int nComboID, const std::wstring& strText);
 void Key(UINT nVirtKey);
 void AltKey(UINT nVirtKey);
 void Select(int nComboID, int nIndex);
@@ -204,6 +208,7 @@ struct LibraryCall
 	std::vector<long long> outs;  // for each pointer argument, the value stored there after the call
 	long long nResult = 0;
 	unsigned long nSeq = 0;
+	bool bReturned = false;       // Calls() gives only calls that have returned
 };
 // Compares the name and the arguments.
 bool operator==(const LibraryCall& a, const LibraryCall& b);
@@ -215,10 +220,16 @@ LibraryCall LibCall(const char* pszName, std::vector<long long> args);
 // The names of the 18 imports.
 const std::vector<std::string>& ImportedFunctions();
 
+// The calls that have returned, in the order they began.
 std::vector<LibraryCall> Calls();
 // The calls without those named.
 std::vector<LibraryCall> CallsExcept(const std::vector<std::string>& names);
 void ClearCalls();
+
+// The call with its pointer argument replaced by the value stored through it
+// (in each of the 18 imports the pointer argument, where there is one, is the last).
+LibraryCall AsStored(LibraryCall call);
+std::vector<LibraryCall> AsStored(std::vector<LibraryCall> calls);
 
 /////////////////////////////////////////////////////////////////////////////
 // Other imports and messages
@@ -244,6 +255,17 @@ struct WatchedMessage
 };
 void Watch(UINT nMsg);
 std::vector<WatchedMessage> Watched();
+
+/////////////////////////////////////////////////////////////////////////////
+// Measuring the program's own speed
+
+// Under Wine, a window hook that another thread set costs every message of the
+// hooked thread a round trip to that thread, which would be timed with the
+// program. A measurement lifts the agent's hooks meanwhile: no box is recorded,
+// no tick counted, and OnUi, the inputs and the waits are unavailable until
+// RestoreHooks.
+void LiftHooks();
+bool RestoreHooks();
 
 /////////////////////////////////////////////////////////////////////////////
 // Text helpers for messages

@@ -1,1 +1,830 @@
-// light_tests.cpp - scenarios of the main dialog (being written).
+// light_tests.cpp - the light-channel panel as a person uses it: the guard of its
+// handlers, the function list with its value fields, the brightness bar, the
+// channel list, the on/off button, the mode radio buttons, the strobe switch and
+// the all-channels buttons; what each sends to the library and what reaches the
+// card. Each scenario runs in a fresh process of the program (dialog_launcher.cpp).
+#include <windows.h>
+
+#include <QVRDeviceApi.h>
+
+#include <gtest/gtest.h>
+
+#include <limits.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "DialogAgent.h"
+#include "SimLog.h"
+#include "resource.h"
+
+namespace {
+
+const wchar_t APP_NAME[] = L"QVRDeviceSample";
+const wchar_t GUARD[] = L"请先打开设备！";
+const UINT IDS_PARSE_INT = 0xF110; // the framework's prompt: no integer
+const ULONG SLOT = 0;              // the one card of the scenarios
+const BoardType BOARD_TYPE = 7;
+const int BRIGHTNESS_MAX = 255;    // the bar's range is 0 to 255, upside down
+
+// Registers of the card.
+const ULONG REG_STROBE_SWITCH = 1;
+const ULONG REG_CH_MODE = 2;
+const ULONG REG_CH_ONOFF = 17;
+const ULONG REG_DI_LO = 66; // 66 to 69: what the refresh reads
+const ULONG REG_DO_HI = 69;
+ULONG RegIntensity(int ch) { return 4 + 16 * ULONG(ch); }
+ULONG RegDelayLo(int ch) { return 6 + 16 * ULONG(ch); }
+ULONG RegDelayHi(int ch) { return 7 + 16 * ULONG(ch); }
+ULONG RegDurationLo(int ch) { return 8 + 16 * ULONG(ch); }
+ULONG RegDurationHi(int ch) { return 9 + 16 * ULONG(ch); }
+
+// The library's light functions that the panel calls.
+const char SET_INTENSITY[] = "QX_QVR_Light_Set_Intensity";
+const char GET_INTENSITY[] = "QX_QVR_Light_Get_Intensity";
+const char SET_DELAY[] = "QX_QVR_Light_Set_TriggerDelay";
+const char GET_DELAY[] = "QX_QVR_Light_Get_TriggerDelay";
+const char SET_DURATION[] = "QX_QVR_Light_Set_StrobeDuration";
+const char GET_DURATION[] = "QX_QVR_Light_Get_StrobeDuration";
+const char SET_MODE[] = "QX_QVR_Light_SetCHMode";
+const char GET_MODE[] = "QX_QVR_Light_GetCHMode";
+const char SET_STATE[] = "QX_QVR_Light_SetChStsOnOff";
+const char SET_ALL_STATES[] = "QX_QVR_Light_Set_AllChStsOnOff";
+
+// What the refresh calls on every tick while a card is connected.
+const std::vector<std::string> REFRESH_CALLS = { "QX_QVR_DI_ReadLine_dW", "QX_QVR_DO_ReadBackLine_dW" };
+
+// The function list, by index.
+const wchar_t* const FUNCTIONS[] = { L"1.设置亮度", L"2.得到当前亮度", L"3.触发延迟时间设置", L"4.得到触发延迟时间",
+                                     L"5.设置频闪保持时间", L"6.得到频闪保持时间", L"7.设置输出电流",
+                                     L"8.得到当前输出电流", L"9.设置控制器模式", L"10.得到当前控制器模式" };
+enum
+{
+	F_SET_INTENSITY, F_GET_INTENSITY, F_SET_DELAY, F_GET_DELAY, F_SET_DURATION,
+	F_GET_DURATION, F_SET_CURRENT, F_GET_CURRENT, F_SET_MODE, F_GET_MODE
+};
+
+std::wstring ProgramString(UINT nID)
+{
+	const wchar_t* psz = NULL;
+	const int n = ::LoadStringW(Program(), nID, reinterpret_cast<LPWSTR>(&psz), 0);
+	return n > 0 ? std::wstring(psz, size_t(n)) : std::wstring();
+}
+
+// A call of the library with the board type and handle of the card, then the rest.
+LibraryCall LightCall(const char* pszName, DeviceHandle hDevice, std::vector<long long> rest)
+{
+	std::vector<long long> args = { BOARD_TYPE, hDevice };
+	args.insert(args.end(), rest.begin(), rest.end());
+	return LibCall(pszName, args);
+}
+
+// The calls of the panel: all but the refresh's, pointer arguments as stored.
+std::vector<LibraryCall> PanelCalls()
+{
+	return AsStored(CallsExcept(REFRESH_CALLS));
+}
+
+// The transfers that reached the card, without the refresh's reads.
+std::vector<Transfer> CardTransfers()
+{
+	std::vector<Transfer> transfers;
+	OnUi([&] {
+		for (const Transfer& t : LoggedTransfers(SLOT))
+			if (!(t.cOp == 'R' && t.nReg >= REG_DI_LO && t.nReg <= REG_DO_HI))
+				transfers.push_back(t);
+	});
+	return transfers;
+}
+
+void ClearRecords()
+{
+	ClearCalls();
+	OnUi([] { CH367Sim_ClearLog(); });
+}
+
+UCHAR CardRegister(ULONG nReg)
+{
+	UCHAR byValue = 0;
+	OnUi([&] { byValue = SimRegister(SLOT, nReg); });
+	return byValue;
+}
+
+void SetRegisters(const std::vector<std::pair<ULONG, UCHAR>>& registers)
+{
+	OnUi([&] {
+		for (const auto& reg : registers)
+			CH367Sim_SetRegister(SLOT, reg.first, reg.second);
+	});
+}
+
+void FailReads(ULONG nReg, bool bFail)
+{
+	OnUi([=] { CH367Sim_FailRegister(SLOT, nReg, bFail, FALSE); });
+}
+
+// One card in slot 0, with these registers, opened with "打开"; the records are
+// cleared afterwards. Returns the handle that the program got.
+DeviceHandle OpenCard(const std::vector<std::pair<ULONG, UCHAR>>& registers = {})
+{
+	OnUi([] {
+		CH367Sim_Reset();
+		CH367Sim_AddCard(SLOT, 0x31, BOARD_TYPE);
+	});
+	SetRegisters(registers);
+	Click(IDC_BTN_OPEN);
+	DeviceHandle hDevice = 0;
+	for (const LibraryCall& call : Calls())
+		if (call.strName == "QX_QVR_DeviceOpen")
+			hDevice = call.nResult;
+	EXPECT_NE(0, hDevice) << "the card did not open";
+	ClearRecords();
+	return hDevice;
+}
+
+std::vector<AgentBox> BoxesFrom(size_t nFrom)
+{
+	const std::vector<AgentBox> boxes = Boxes();
+	return std::vector<AgentBox>(boxes.begin() + std::min(nFrom, boxes.size()), boxes.end());
+}
+
+std::vector<std::wstring> TextsOf(const std::vector<AgentBox>& boxes)
+{
+	std::vector<std::wstring> texts;
+	for (const AgentBox& box : boxes)
+		texts.push_back(box.strText);
+	return texts;
+}
+
+// A box of the dialog's own: owned by it, the program's name, one OK button, no icon.
+void ExpectDialogBox(const wchar_t* pszText, const AgentBox& box)
+{
+	EXPECT_EQ(pszText, box.strText);
+	EXPECT_EQ(APP_NAME, box.strCaption);
+	EXPECT_EQ(BoxIcon::None, box.icon);
+	EXPECT_EQ(std::vector<int>{ IDOK }, box.anButtons);
+	EXPECT_EQ(Dialog(), box.hOwner);
+}
+
+// The displays of the panel that no reading of the card changes.
+struct Displays
+{
+	std::wstring strSetParam, strCurParam, strIntensity, strOnOff, strChannel;
+	int nBarPos;
+
+	bool operator==(const Displays& o) const
+	{
+		return strSetParam == o.strSetParam && strCurParam == o.strCurParam && strIntensity == o.strIntensity
+		    && strOnOff == o.strOnOff && strChannel == o.strChannel && nBarPos == o.nBarPos;
+	}
+};
+
+void PrintTo(const Displays& d, std::ostream* os)
+{
+	*os << "1009 \"" << Utf8(d.strSetParam) << "\", 1016 \"" << Utf8(d.strCurParam) << "\", 1036 \"" << Utf8(d.strIntensity)
+	    << "\", 1031 \"" << Utf8(d.strOnOff) << "\", 1032 \"" << Utf8(d.strChannel) << "\", bar at " << d.nBarPos;
+}
+
+Displays ReadDisplays()
+{
+	return { Text(IDC_EDIT_SET_PARAM), Text(IDC_EDIT_CUR_PARAM), Text(IDC_EDIT_INTENSITY),
+	         Text(IDC_BTN_CHANNEL_ONOFF), Text(IDC_COMBO_CHANNEL), ScrollPos(IDC_SCROLLBAR_INTENSITY) };
+}
+
+/////////////////////////////////////////////////////////////////////////////
+// The guard
+
+TEST(Light, WithoutACardTheGuardedHandlersShowTheBoxAndCallNothing)
+{
+	Type(IDC_EDIT_SET_PARAM, L"5");
+	struct Case
+	{
+		int nID;
+		int nRadioTicked; // the radio button ticked afterwards: the check mark moves all the same
+	};
+	const Case cases[] = {
+		{ IDC_BTN_APPLY, IDC_RADIO_PWM },
+		{ IDC_BTN_CHANNEL_ONOFF, IDC_RADIO_PWM },
+		{ IDC_RADIO_STROBE, IDC_RADIO_STROBE },
+		{ IDC_BTN_STROBE_SWITCH, IDC_RADIO_STROBE },
+		{ IDC_RADIO_PWM, IDC_RADIO_PWM },
+		{ IDC_BTN_ALL_CHANNELS_ON, IDC_RADIO_PWM },
+		{ IDC_BTN_ALL_CHANNELS_OFF, IDC_RADIO_PWM },
+	};
+	const Displays before = ReadDisplays();
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(testing::Message() << "control " << c.nID);
+		const size_t nBoxes = Boxes().size();
+		Click(c.nID);
+		const std::vector<AgentBox> boxes = BoxesFrom(nBoxes);
+		ASSERT_EQ(1u, boxes.size()) << testing::PrintToString(boxes);
+		ExpectDialogBox(GUARD, boxes[0]);
+		EXPECT_TRUE(boxes[0].bDialogVisible);
+		EXPECT_EQ(std::vector<LibraryCall>{}, Calls());
+		EXPECT_EQ(before, ReadDisplays()) << "the caption of 1031 stays \"ON\", the fields and the bar stay";
+		EXPECT_EQ(BST_CHECKED, Check(c.nRadioTicked));
+		EXPECT_EQ(BST_UNCHECKED, Check(c.nRadioTicked == IDC_RADIO_PWM ? IDC_RADIO_STROBE : IDC_RADIO_PWM));
+	}
+	EXPECT_EQ(std::vector<Transfer>{}, CardTransfers()) << "nothing reached the card";
+
+	// The refused press did not toggle the on/off state: the first press with a card switches on.
+	const DeviceHandle hDevice = OpenCard();
+	Click(IDC_BTN_CHANNEL_ONOFF);
+	EXPECT_EQ(std::vector<LibraryCall>{ LightCall(SET_STATE, hDevice, { 0, CH_STS_ON }) }, PanelCalls());
+	EXPECT_EQ(L"OFF", Text(IDC_BTN_CHANNEL_ONOFF));
+}
+
+// With a refused filter time in edit 1089, a handler that reads the fields in
+// before its guard shows the framework's prompt first; one whose guard comes
+// first, or that reads nothing in, shows the guard's box alone.
+TEST(Light, WithoutACardTheFieldsAreReadInBeforeTheGuardWhereTheHandlerDoesSo)
+{
+	const std::wstring PROMPT = ProgramString(IDS_PARSE_INT);
+	ASSERT_FALSE(PROMPT.empty());
+	struct Case
+	{
+		const char* pszWhat;
+		std::function<void()> act;
+		std::vector<std::wstring> boxes;
+		std::vector<LibraryCall> calls;
+	};
+	const std::vector<Case> cases = {
+		{ "应用", [] { Click(IDC_BTN_APPLY); }, { PROMPT, GUARD }, {} },
+		{ "ON", [] { Click(IDC_BTN_CHANNEL_ONOFF); }, { GUARD }, {} },
+		{ "PWM", [] { Click(IDC_RADIO_PWM); }, { PROMPT, GUARD }, {} },
+		{ "频闪", [] { Click(IDC_RADIO_STROBE); }, { PROMPT, GUARD }, {} },
+		{ "打开频闪开关", [] { Click(IDC_BTN_STROBE_SWITCH); }, { PROMPT, GUARD }, {} },
+		{ "全部通道打开", [] { Click(IDC_BTN_ALL_CHANNELS_ON); }, { GUARD }, {} },
+		{ "全部通道关闭", [] { Click(IDC_BTN_ALL_CHANNELS_OFF); }, { GUARD }, {} },
+		// No guard: the prompt, then the handler goes on.
+		{ "通道2", [] { Select(IDC_COMBO_CHANNEL, 1); }, { PROMPT }, {} },
+		{ "3.触发延迟时间设置", [] { Select(IDC_COMBO_FUNCTION, F_SET_DELAY); }, { PROMPT },
+		  { LibCall(GET_DELAY, { 0, 0, 1, 0 }) } }, // the channel just chosen; handle 0 writes nothing
+		{ "line down", [] { Scroll(IDC_SCROLLBAR_INTENSITY, SB_LINEDOWN, 0); }, { PROMPT }, {} },
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.pszWhat);
+		Type(IDC_EDIT_FILTER_TIME, L"abc");
+		const size_t nBoxes = Boxes().size();
+		ClearCalls();
+		c.act();
+		EXPECT_EQ(c.boxes, TextsOf(BoxesFrom(nBoxes)));
+		EXPECT_EQ(c.calls, AsStored(Calls()));
+	}
+	EXPECT_EQ(L"0", Text(IDC_EDIT_SET_PARAM)) << "the setter picked after the prompt pre-filled its field";
+	EXPECT_EQ(L"254", Text(IDC_EDIT_INTENSITY)) << "the bar moved after the prompt";
+	EXPECT_EQ(1, ScrollPos(IDC_SCROLLBAR_INTENSITY));
+}
+
+// With a card, each handler that reads the fields in shows the prompt and then does its work.
+TEST(Light, ARefusedFieldBringsThePromptAndEachHandlerCarriesOn)
+{
+	const DeviceHandle hDevice = OpenCard({ { RegIntensity(1), 61 }, { REG_CH_MODE, 0x0F } });
+	const std::wstring PROMPT = ProgramString(IDS_PARSE_INT);
+	struct Case
+	{
+		const char* pszWhat;
+		std::function<void()> prepare; // outside the prompt
+		std::function<void()> act;
+		bool bPrompt;
+		std::vector<LibraryCall> calls;
+	};
+	const std::vector<Case> cases = {
+		{ "通道2", nullptr, [] { Select(IDC_COMBO_CHANNEL, 1); }, true, {} },
+		{ "1.设置亮度", nullptr, [] { Select(IDC_COMBO_FUNCTION, F_SET_INTENSITY); }, true,
+		  { LightCall(GET_INTENSITY, hDevice, { 1, 61 }) } },
+		{ "应用", [] { Type(IDC_EDIT_SET_PARAM, L"33"); }, [] { Click(IDC_BTN_APPLY); }, true,
+		  { LightCall(SET_INTENSITY, hDevice, { 1, 33 }) } },
+		{ "line down", nullptr, [] { Scroll(IDC_SCROLLBAR_INTENSITY, SB_LINEDOWN, 0); }, true,
+		  { LightCall(SET_INTENSITY, hDevice, { 1, 254 }) } },
+		{ "PWM", nullptr, [] { Click(IDC_RADIO_PWM); }, true, { LightCall(SET_MODE, hDevice, { 1, 0 }) } },
+		{ "频闪", nullptr, [] { Click(IDC_RADIO_STROBE); }, true, { LightCall(SET_MODE, hDevice, { 1, 1 }) } },
+		{ "打开频闪开关", nullptr, [] { Click(IDC_BTN_STROBE_SWITCH); }, true,
+		  { LightCall(SET_STATE, hDevice, { 1, CH_STS_STROBE }) } },
+		{ "ON", nullptr, [] { Click(IDC_BTN_CHANNEL_ONOFF); }, true, { LightCall(SET_STATE, hDevice, { 1, CH_STS_ON }) } },
+		// These read nothing in.
+		{ "全部通道打开", nullptr, [] { Click(IDC_BTN_ALL_CHANNELS_ON); }, false,
+		  { LightCall(SET_ALL_STATES, hDevice, { CH_STS_ON }) } },
+		{ "全部通道关闭", nullptr, [] { Click(IDC_BTN_ALL_CHANNELS_OFF); }, false,
+		  { LightCall(SET_ALL_STATES, hDevice, { CH_STS_OFF }) } },
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.pszWhat);
+		if (c.prepare)
+			c.prepare();
+		const size_t nBoxes = Boxes().size();
+		ClearCalls();
+		{
+			// No tick between the typing and the handler: a tick would write the filter time back.
+			InputBatch batch;
+			Type(IDC_EDIT_FILTER_TIME, L"abc");
+			c.act();
+		}
+		const std::vector<AgentBox> boxes = BoxesFrom(nBoxes);
+		EXPECT_EQ(c.bPrompt ? std::vector<std::wstring>{ PROMPT } : std::vector<std::wstring>{}, TextsOf(boxes));
+		const std::vector<LibraryCall> calls = PanelCalls();
+		EXPECT_EQ(c.calls, calls);
+		if (!boxes.empty() && !calls.empty())
+		{
+			EXPECT_LT(boxes[0].nSeq, calls[0].nSeq) << "the call comes after the prompt";
+		}
+	}
+	EXPECT_EQ(L"33", Text(IDC_EDIT_SET_PARAM));
+	EXPECT_EQ(L"254", Text(IDC_EDIT_INTENSITY));
+	EXPECT_EQ(L"OFF", Text(IDC_BTN_CHANNEL_ONOFF));
+}
+
+/////////////////////////////////////////////////////////////////////////////
+// The function list
+
+TEST(Light, ApplyRunsTheFunctionOfTheListByItsIndex)
+{
+	// Channel 2: brightness 77, delay 0x10 beside a high register 0xF3 (3920: the
+	// upper nibble does not count), duration 1500, both mode bits set (mode 4).
+	const int CH = 2;
+	const DeviceHandle hDevice = OpenCard({ { RegIntensity(CH), 77 }, { RegDelayLo(CH), 0x10 }, { RegDelayHi(CH), 0xF3 },
+	                                        { RegDurationLo(CH), 0x2C }, { RegDurationHi(CH), 0x01 }, { REG_CH_MODE, 0x44 } });
+	Select(IDC_COMBO_CHANNEL, CH);
+	EXPECT_EQ(L"通道3", Text(IDC_COMBO_CHANNEL));
+
+	struct Case
+	{
+		int nFunction;
+		const wchar_t* pszValue; // typed into edit 1009 before "应用"
+		ULONG nFailReads;        // a register whose reads fail; 0: none
+		std::vector<LibraryCall> calls;
+		std::vector<Transfer> transfers;
+		const wchar_t* pszCurParam; // edit 1016 afterwards
+	};
+	const Case cases[] = {
+		{ F_GET_INTENSITY, NULL, 0, { LightCall(GET_INTENSITY, hDevice, { CH, 77 }) }, { R(36, 77) }, L"77" },
+		{ F_SET_INTENSITY, L"200", 0, { LightCall(SET_INTENSITY, hDevice, { CH, 200 }) }, { W(36, 200) }, L"77" },
+		{ F_GET_INTENSITY, NULL, 0, { LightCall(GET_INTENSITY, hDevice, { CH, 200 }) }, { R(36, 200) }, L"200" },
+		{ F_GET_DELAY, NULL, 0, { LightCall(GET_DELAY, hDevice, { CH, 3920 }) }, { R(38, 0x10), R(39, 0xF3) }, L"3920" },
+		{ F_SET_DELAY, L"1284", 0, { LightCall(SET_DELAY, hDevice, { CH, 1284 }) }, { W(38, 0x00), W(39, 0x01) }, L"3920" },
+		{ F_GET_DELAY, NULL, 0, { LightCall(GET_DELAY, hDevice, { CH, 1280 }) }, { R(38, 0x00), R(39, 0x01) }, L"1280" },
+		{ F_GET_DURATION, NULL, 0, { LightCall(GET_DURATION, hDevice, { CH, 1500 }) }, { R(40, 0x2C), R(41, 0x01) }, L"1500" },
+		{ F_SET_DURATION, L"20475", 0, { LightCall(SET_DURATION, hDevice, { CH, 20475 }) }, { W(40, 0xFF), W(41, 0x0F) }, L"1500" },
+		{ F_GET_DURATION, NULL, 0, { LightCall(GET_DURATION, hDevice, { CH, 20475 }) }, { R(40, 0xFF), R(41, 0x0F) }, L"20475" },
+		{ F_SET_CURRENT, L"30", 0, {}, {}, L"20475" }, // nothing sent, nothing changed
+		{ F_GET_CURRENT, L"40", 0, {}, {}, L"0" },
+		{ F_GET_MODE, NULL, 0, { LightCall(GET_MODE, hDevice, { CH, 4 }) }, { R(REG_CH_MODE, 0x44) }, L"4" },
+		{ F_SET_MODE, L"3", 0, { LightCall(SET_MODE, hDevice, { CH, 3 }) }, { R(REG_CH_MODE, 0x44), W(REG_CH_MODE, 0x40) }, L"4" },
+		{ F_GET_MODE, NULL, 0, { LightCall(GET_MODE, hDevice, { CH, 3 }) }, { R(REG_CH_MODE, 0x40) }, L"3" },
+		// A reading that fails stores nothing: the value variable's 0 is shown.
+		{ F_GET_INTENSITY, NULL, 36, { LightCall(GET_INTENSITY, hDevice, { CH, 0 }) }, { RFail(36) }, L"0" },
+		{ F_GET_DURATION, NULL, 41, { LightCall(GET_DURATION, hDevice, { CH, 0 }) }, { R(40, 0xFF), RFail(41) }, L"0" },
+		{ F_GET_MODE, NULL, REG_CH_MODE, { LightCall(GET_MODE, hDevice, { CH, 0 }) }, { RFail(REG_CH_MODE) }, L"0" },
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(testing::Message() << "\"" << Utf8(FUNCTIONS[c.nFunction]) << "\""
+		                                << (c.nFailReads != 0 ? ", failing reads" : ""));
+		Select(IDC_COMBO_FUNCTION, c.nFunction);
+		if (c.pszValue != NULL)
+			Type(IDC_EDIT_SET_PARAM, c.pszValue);
+		if (c.nFailReads != 0)
+			FailReads(c.nFailReads, true);
+		const std::wstring strSetParam = Text(IDC_EDIT_SET_PARAM);
+		ClearRecords();
+
+		Click(IDC_BTN_APPLY);
+		EXPECT_EQ(c.calls, PanelCalls());
+		EXPECT_EQ(c.transfers, CardTransfers());
+		EXPECT_EQ(c.pszCurParam, Text(IDC_EDIT_CUR_PARAM));
+		EXPECT_EQ(strSetParam, Text(IDC_EDIT_SET_PARAM)) << "\"应用\" leaves the value field";
+		if (c.nFailReads != 0)
+			FailReads(c.nFailReads, false);
+	}
+	EXPECT_EQ(0, ScrollPos(IDC_SCROLLBAR_INTENSITY)) << "the function list does not move the bar";
+	EXPECT_EQ(L"", Text(IDC_EDIT_INTENSITY));
+	EXPECT_EQ(0u, Boxes().size()) << testing::PrintToString(Boxes());
+}
+
+TEST(Light, PickingASetterPreFillsTheValueFieldWithTheCardsValue)
+{
+	// Channel 1: brightness 156, delay 500, duration 20475, mode 3 (second bit alone).
+	const int CH = 1;
+	const DeviceHandle hDevice = OpenCard({ { RegIntensity(CH), 156 }, { RegDelayLo(CH), 0x64 }, { RegDelayHi(CH), 0x00 },
+	                                        { RegDurationLo(CH), 0xFF }, { RegDurationHi(CH), 0x0F }, { REG_CH_MODE, 0x20 } });
+	Select(IDC_COMBO_CHANNEL, CH);
+	Select(IDC_COMBO_FUNCTION, F_GET_INTENSITY);
+	Click(IDC_BTN_APPLY);
+	ASSERT_EQ(L"156", Text(IDC_EDIT_CUR_PARAM));
+
+	struct Case
+	{
+		int nFunction;
+		ULONG nFailReads;
+		std::vector<LibraryCall> calls;
+		std::vector<Transfer> transfers;
+		const wchar_t* pszSetParam; // edit 1009 afterwards
+	};
+	const Case cases[] = {
+		{ F_SET_INTENSITY, 0, { LightCall(GET_INTENSITY, hDevice, { CH, 156 }) }, { R(20, 156) }, L"156" },
+		{ F_GET_INTENSITY, 0, {}, {}, L"keep" },
+		{ F_SET_DELAY, 0, { LightCall(GET_DELAY, hDevice, { CH, 500 }) }, { R(22, 0x64), R(23, 0x00) }, L"500" },
+		{ F_GET_DELAY, 0, {}, {}, L"keep" },
+		{ F_SET_DURATION, 0, { LightCall(GET_DURATION, hDevice, { CH, 20475 }) }, { R(24, 0xFF), R(25, 0x0F) }, L"20475" },
+		{ F_GET_DURATION, 0, {}, {}, L"keep" },
+		{ F_SET_CURRENT, 0, {}, {}, L"keep" },
+		{ F_GET_CURRENT, 0, {}, {}, L"keep" },
+		{ F_SET_MODE, 0, { LightCall(GET_MODE, hDevice, { CH, 3 }) }, { R(REG_CH_MODE, 0x20) }, L"3" },
+		{ F_GET_MODE, 0, {}, {}, L"keep" },
+		// A reading that fails stores nothing: the value variable's 0 is put in.
+		{ F_SET_MODE, REG_CH_MODE, { LightCall(GET_MODE, hDevice, { CH, 0 }) }, { RFail(REG_CH_MODE) }, L"0" },
+		{ F_SET_DELAY, 23, { LightCall(GET_DELAY, hDevice, { CH, 0 }) }, { R(22, 0x64), RFail(23) }, L"0" },
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(testing::Message() << "\"" << Utf8(FUNCTIONS[c.nFunction]) << "\""
+		                                << (c.nFailReads != 0 ? ", failing reads" : ""));
+		Type(IDC_EDIT_SET_PARAM, L"keep");
+		if (c.nFailReads != 0)
+			FailReads(c.nFailReads, true);
+		ClearRecords();
+		Select(IDC_COMBO_FUNCTION, c.nFunction);
+		EXPECT_EQ(c.calls, PanelCalls());
+		EXPECT_EQ(c.transfers, CardTransfers());
+		EXPECT_EQ(c.pszSetParam, Text(IDC_EDIT_SET_PARAM));
+		EXPECT_EQ(L"156", Text(IDC_EDIT_CUR_PARAM)) << "picking a function leaves the current value";
+		if (c.nFailReads != 0)
+			FailReads(c.nFailReads, false);
+	}
+	EXPECT_EQ(0u, Boxes().size()) << testing::PrintToString(Boxes());
+}
+
+TEST(Light, WithoutACardPickingASetterPutsZeroAndShowsNoBox)
+{
+	for (int nFunction = 0; nFunction < 10; nFunction++)
+	{
+		SCOPED_TRACE(testing::Message() << "\"" << Utf8(FUNCTIONS[nFunction]) << "\"");
+		static const char* const GETTER_OF[] = { GET_INTENSITY, NULL, GET_DELAY, NULL, GET_DURATION, NULL, NULL, NULL, GET_MODE, NULL };
+		Type(IDC_EDIT_SET_PARAM, L"keep");
+		ClearCalls();
+		Select(IDC_COMBO_FUNCTION, nFunction);
+		if (GETTER_OF[nFunction] != NULL)
+		{
+			EXPECT_EQ(std::vector<LibraryCall>{ LibCall(GETTER_OF[nFunction], { 0, 0, 0, 0 }) }, AsStored(Calls()));
+			EXPECT_EQ(L"0", Text(IDC_EDIT_SET_PARAM));
+		}
+		else
+		{
+			EXPECT_EQ(std::vector<LibraryCall>{}, Calls());
+			EXPECT_EQ(L"keep", Text(IDC_EDIT_SET_PARAM));
+		}
+	}
+	EXPECT_EQ(0u, Boxes().size()) << testing::PrintToString(Boxes());
+
+	// After "关闭" the getter names the closed handle, which reads nothing from the card.
+	const DeviceHandle hDevice = OpenCard({ { RegDelayLo(0), 0x64 } });
+	Click(IDC_BTN_CLOSE);
+	ClearRecords();
+	Type(IDC_EDIT_SET_PARAM, L"keep");
+	Select(IDC_COMBO_FUNCTION, F_SET_DELAY);
+	EXPECT_EQ(std::vector<LibraryCall>{ LightCall(GET_DELAY, hDevice, { 0, 0 }) }, PanelCalls());
+	EXPECT_EQ(std::vector<Transfer>{}, CardTransfers());
+	EXPECT_EQ(L"0", Text(IDC_EDIT_SET_PARAM));
+	EXPECT_EQ(0u, Boxes().size()) << testing::PrintToString(Boxes());
+}
+
+TEST(Light, TheValueFieldIsConvertedAsADecimalAndSentEvenWhenTheLibraryRefusesIt)
+{
+	const DeviceHandle hDevice = OpenCard({ { RegIntensity(0), 0x33 }, { REG_CH_MODE, 0x01 } });
+
+	// Right after the open, "应用" on the preselected "1.设置亮度" with the field still empty.
+	ASSERT_EQ(L"", Text(IDC_EDIT_SET_PARAM));
+	Click(IDC_BTN_APPLY);
+	EXPECT_EQ(std::vector<LibraryCall>{ LightCall(SET_INTENSITY, hDevice, { 0, 0 }) }, PanelCalls());
+	EXPECT_EQ(std::vector<Transfer>{ W(4, 0) }, CardTransfers());
+
+	struct Case
+	{
+		int nFunction;
+		const wchar_t* pszTyped;
+		long long nSent;
+		std::vector<Transfer> transfers; // none where the library refuses the value
+	};
+	const Case cases[] = {
+		{ F_SET_INTENSITY, L" 12abc", 12, { W(4, 12) } },
+		{ F_SET_INTENSITY, L"abc", 0, { W(4, 0) } },
+		{ F_SET_INTENSITY, L"+7", 7, { W(4, 7) } },
+		{ F_SET_INTENSITY, L"12 34", 12, { W(4, 12) } },
+		{ F_SET_INTENSITY, L"300", 300, { W(4, 44) } },             // the low byte reaches the card
+		{ F_SET_INTENSITY, L"-5", -5, {} },
+		{ F_SET_INTENSITY, L"99999999999", INT_MAX, { W(4, 0xFF) } }, // held to the signed 32-bit range
+		{ F_SET_INTENSITY, L"-99999999999", INT_MIN, {} },
+		{ F_SET_DELAY, L"20476", 20476, {} },
+		{ F_SET_DURATION, L"-1", -1, {} },
+		{ F_SET_MODE, L"5", 5, { R(REG_CH_MODE, 0x01) } },
+		{ F_SET_MODE, L"-1", -1, { R(REG_CH_MODE, 0x01) } },
+	};
+	static const char* const SETTER_OF[] = { SET_INTENSITY, NULL, SET_DELAY, NULL, SET_DURATION, NULL, NULL, NULL, SET_MODE, NULL };
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(testing::Message() << "\"" << Utf8(FUNCTIONS[c.nFunction]) << "\" with \"" << Utf8(c.pszTyped) << "\"");
+		if (CurSel(IDC_COMBO_FUNCTION) != c.nFunction)
+			Select(IDC_COMBO_FUNCTION, c.nFunction);
+		Type(IDC_EDIT_SET_PARAM, c.pszTyped);
+		ClearRecords();
+		Click(IDC_BTN_APPLY);
+		EXPECT_EQ(std::vector<LibraryCall>{ LightCall(SETTER_OF[c.nFunction], hDevice, { 0, c.nSent }) }, PanelCalls());
+		EXPECT_EQ(c.transfers, CardTransfers());
+		EXPECT_EQ(c.pszTyped, Text(IDC_EDIT_SET_PARAM));
+		EXPECT_EQ(L"", Text(IDC_EDIT_CUR_PARAM));
+	}
+	EXPECT_EQ(0xFF, CardRegister(RegIntensity(0))) << "the refused brightness left the last one";
+	EXPECT_EQ(0u, Boxes().size()) << "no message for a refused value: " << testing::PrintToString(Boxes());
+}
+
+/////////////////////////////////////////////////////////////////////////////
+// The brightness bar
+
+struct BarStep
+{
+	UINT nCode;
+	UINT nPos;        // carried by the message
+	int nBrightness;  // shown afterwards in edit 1036; the bar at 255 minus it
+	bool bSent;       // Set_Intensity with it
+};
+
+void PrintTo(const BarStep& step, std::ostream* os)
+{
+	*os << "code " << step.nCode << " at " << step.nPos;
+}
+
+// Runs the steps on the bar; bConnected: each sent step reaches channel 0 of the card.
+void RunBarSteps(const std::vector<BarStep>& steps, DeviceHandle hDevice)
+{
+	std::wstring strShown = Text(IDC_EDIT_INTENSITY);
+	for (const BarStep& step : steps)
+	{
+		SCOPED_TRACE(testing::PrintToString(step));
+		ClearRecords();
+		Scroll(IDC_SCROLLBAR_INTENSITY, step.nCode, step.nPos);
+		if (step.bSent)
+			strShown = std::to_wstring(step.nBrightness);
+		EXPECT_EQ(strShown, Text(IDC_EDIT_INTENSITY));
+		EXPECT_EQ(BRIGHTNESS_MAX - step.nBrightness, ScrollPos(IDC_SCROLLBAR_INTENSITY));
+		if (hDevice != 0 && step.bSent)
+		{
+			EXPECT_EQ(std::vector<LibraryCall>{ LightCall(SET_INTENSITY, hDevice, { 0, step.nBrightness }) }, PanelCalls());
+			EXPECT_EQ(std::vector<Transfer>{ W(4, UCHAR(step.nBrightness)) }, CardTransfers());
+		}
+		else
+		{
+			EXPECT_EQ(std::vector<LibraryCall>{}, PanelCalls());
+			EXPECT_EQ(std::vector<Transfer>{}, CardTransfers());
+		}
+	}
+}
+
+TEST(Light, TheBarStepsStopAtItsEndsAndTheThumbTrackSendsEachPosition)
+{
+	const DeviceHandle hDevice = OpenCard();
+	RunBarSteps({
+		{ SB_LINEDOWN, 0, 254, true },  // the untouched bar shows 255
+		{ SB_LINEUP, 0, 255, true },
+		{ SB_LINEUP, 0, 255, true },    // at the top: repositioned, sent again
+		{ SB_PAGEUP, 0, 255, true },
+		{ SB_PAGEDOWN, 0, 250, true },
+		{ SB_THUMBPOSITION, 100, 250, false },
+		{ SB_TOP, 0, 250, false },
+		{ SB_BOTTOM, 0, 250, false },
+		{ SB_ENDSCROLL, 0, 250, false },
+		{ SB_THUMBTRACK, 252, 3, true },
+		{ SB_PAGEDOWN, 0, 0, true },    // 3 - 5 is held at 0
+		{ SB_LINEDOWN, 0, 0, true },    // at the bottom: repositioned, sent again
+		{ SB_PAGEDOWN, 0, 0, true },
+		{ SB_LINEUP, 0, 1, true },
+		{ SB_PAGEUP, 0, 6, true },
+		{ SB_THUMBTRACK, 0, 255, true },
+		{ SB_THUMBTRACK, 128, 127, true },
+		{ SB_THUMBTRACK, 129, 126, true },
+		{ SB_THUMBPOSITION, 129, 126, false }, // releasing the thumb sends nothing more
+	}, hDevice);
+
+	// "应用" with 100 sends 100 and leaves the bar; its next step starts from the bar.
+	Type(IDC_EDIT_SET_PARAM, L"100");
+	ClearRecords();
+	Click(IDC_BTN_APPLY);
+	EXPECT_EQ(std::vector<LibraryCall>{ LightCall(SET_INTENSITY, hDevice, { 0, 100 }) }, PanelCalls());
+	EXPECT_EQ(100, CardRegister(RegIntensity(0)));
+	EXPECT_EQ(L"126", Text(IDC_EDIT_INTENSITY));
+	EXPECT_EQ(129, ScrollPos(IDC_SCROLLBAR_INTENSITY));
+	RunBarSteps({ { SB_LINEUP, 0, 127, true } }, hDevice);
+	EXPECT_EQ(0u, Boxes().size()) << testing::PrintToString(Boxes());
+}
+
+TEST(Light, WithoutACardTheBarAndItsFieldFollowEveryStepAndNothingIsSent)
+{
+	RunBarSteps({
+		{ SB_LINEDOWN, 0, 254, true },
+		{ SB_PAGEDOWN, 0, 249, true },
+		{ SB_THUMBTRACK, 200, 55, true },
+		{ SB_LINEUP, 0, 56, true },
+		{ SB_ENDSCROLL, 0, 56, false },
+		{ SB_PAGEUP, 0, 61, true },
+	}, 0);
+	EXPECT_EQ(std::vector<LibraryCall>{}, Calls());
+	EXPECT_EQ(0u, Boxes().size()) << "the bar's handler has no guard box: " << testing::PrintToString(Boxes());
+}
+
+/////////////////////////////////////////////////////////////////////////////
+// The channel list
+
+TEST(Light, TheChannelPickedIsTheChannelOfTheNextCallsAndNothingElseChanges)
+{
+	const DeviceHandle hDevice = OpenCard({ { REG_CH_MODE, 0x0F } });
+	Scroll(IDC_SCROLLBAR_INTENSITY, SB_LINEDOWN, 0); // 254 to channel 0
+	Select(IDC_COMBO_FUNCTION, F_GET_INTENSITY);
+	Click(IDC_BTN_APPLY);
+	Type(IDC_EDIT_SET_PARAM, L"42");
+	const Displays before = ReadDisplays();
+	ASSERT_EQ(L"254", before.strCurParam);
+
+	ClearRecords();
+	Select(IDC_COMBO_CHANNEL, 2);
+	EXPECT_EQ(std::vector<LibraryCall>{}, PanelCalls());
+	EXPECT_EQ(std::vector<Transfer>{}, CardTransfers());
+	Displays after = before;
+	after.strChannel = L"通道3";
+	EXPECT_EQ(after, ReadDisplays()) << "the fields, the bar and the caption keep what they showed";
+
+	// The bar's next step: its own brightness, changed by the step, to the new channel.
+	Scroll(IDC_SCROLLBAR_INTENSITY, SB_LINEDOWN, 0);
+	EXPECT_EQ(std::vector<LibraryCall>{ LightCall(SET_INTENSITY, hDevice, { 2, 253 }) }, PanelCalls());
+	EXPECT_EQ(std::vector<Transfer>{ W(36, 253) }, CardTransfers());
+	EXPECT_EQ(254, CardRegister(RegIntensity(0)));
+
+	ClearRecords();
+	Click(IDC_BTN_APPLY);
+	EXPECT_EQ(std::vector<LibraryCall>{ LightCall(GET_INTENSITY, hDevice, { 2, 253 }) }, PanelCalls());
+	EXPECT_EQ(L"253", Text(IDC_EDIT_CUR_PARAM));
+
+	// Index n of the list is channel n, in every single-channel call.
+	for (int ch = 0; ch < 4; ch++)
+	{
+		SCOPED_TRACE(testing::Message() << "通道" << ch + 1);
+		Select(IDC_COMBO_CHANNEL, ch);
+		ClearRecords();
+		Scroll(IDC_SCROLLBAR_INTENSITY, SB_THUMBTRACK, BRIGHTNESS_MAX - (10 + ch));
+		Click(IDC_RADIO_STROBE);
+		Click(IDC_BTN_STROBE_SWITCH);
+		EXPECT_EQ((std::vector<LibraryCall>{ LightCall(SET_INTENSITY, hDevice, { ch, 10 + ch }),
+		                                     LightCall(SET_MODE, hDevice, { ch, 1 }),
+		                                     LightCall(SET_STATE, hDevice, { ch, CH_STS_STROBE }) }), PanelCalls());
+		EXPECT_EQ(10 + ch, CardRegister(RegIntensity(ch)));
+		EXPECT_EQ(1 << ch, CardRegister(REG_STROBE_SWITCH));
+	}
+	EXPECT_EQ(0u, Boxes().size()) << testing::PrintToString(Boxes());
+}
+
+/////////////////////////////////////////////////////////////////////////////
+// The on/off button and the all-channels buttons
+
+TEST(Light, TheOnOffButtonTogglesOneStateAcrossChannelsAndTheAllChannelsButtonsLeaveIt)
+{
+	const DeviceHandle hDevice = OpenCard({ { REG_CH_MODE, 0x0F } });
+	ASSERT_EQ(L"ON", Text(IDC_BTN_CHANNEL_ONOFF));
+
+	struct Press
+	{
+		int nChannel;       // picked in the list before the press
+		int nID;
+		std::vector<LibraryCall> calls;
+		std::vector<Transfer> transfers;
+		const wchar_t* pszCaption; // of 1031 afterwards
+	};
+	const Press presses[] = {
+		{ 0, IDC_BTN_CHANNEL_ONOFF, { LightCall(SET_STATE, hDevice, { 0, CH_STS_ON }) },
+		  { R(REG_CH_MODE, 0x0F), R(REG_CH_ONOFF, 0x00), W(REG_CH_ONOFF, 0x01) }, L"OFF" },
+		// One state for the dialog: channel 1, never switched on, is switched off.
+		{ 1, IDC_BTN_CHANNEL_ONOFF, { LightCall(SET_STATE, hDevice, { 1, CH_STS_OFF }) },
+		  { R(REG_CH_MODE, 0x0F), R(REG_CH_ONOFF, 0x01), W(REG_CH_ONOFF, 0x01) }, L"ON" },
+		{ 1, IDC_BTN_CHANNEL_ONOFF, { LightCall(SET_STATE, hDevice, { 1, CH_STS_ON }) },
+		  { R(REG_CH_MODE, 0x0F), R(REG_CH_ONOFF, 0x01), W(REG_CH_ONOFF, 0x03) }, L"OFF" },
+		// The all-channels buttons switch the card and leave the caption and the state.
+		{ 1, IDC_BTN_ALL_CHANNELS_OFF, { LightCall(SET_ALL_STATES, hDevice, { CH_STS_OFF }) },
+		  { W(REG_CH_ONOFF, 0x00) }, L"OFF" },
+		{ 1, IDC_BTN_ALL_CHANNELS_ON, { LightCall(SET_ALL_STATES, hDevice, { CH_STS_ON }) },
+		  { R(REG_CH_MODE, 0x0F), W(REG_CH_ONOFF, 0x0F) }, L"OFF" },
+		{ 3, IDC_BTN_CHANNEL_ONOFF, { LightCall(SET_STATE, hDevice, { 3, CH_STS_OFF }) },
+		  { R(REG_CH_MODE, 0x0F), R(REG_CH_ONOFF, 0x0F), W(REG_CH_ONOFF, 0x07) }, L"ON" },
+		{ 3, IDC_BTN_ALL_CHANNELS_ON, { LightCall(SET_ALL_STATES, hDevice, { CH_STS_ON }) },
+		  { R(REG_CH_MODE, 0x0F), W(REG_CH_ONOFF, 0x0F) }, L"ON" },
+		{ 3, IDC_BTN_CHANNEL_ONOFF, { LightCall(SET_STATE, hDevice, { 3, CH_STS_ON }) },
+		  { R(REG_CH_MODE, 0x0F), R(REG_CH_ONOFF, 0x0F), W(REG_CH_ONOFF, 0x0F) }, L"OFF" },
+	};
+	for (size_t i = 0; i < sizeof(presses) / sizeof(presses[0]); i++)
+	{
+		const Press& p = presses[i];
+		SCOPED_TRACE(testing::Message() << "press " << i + 1 << ": control " << p.nID << " on channel " << p.nChannel);
+		if (CurSel(IDC_COMBO_CHANNEL) != p.nChannel)
+			Select(IDC_COMBO_CHANNEL, p.nChannel);
+		ClearRecords();
+		Click(p.nID);
+		EXPECT_EQ(p.calls, PanelCalls());
+		EXPECT_EQ(p.transfers, CardTransfers());
+		EXPECT_EQ(p.pszCaption, Text(IDC_BTN_CHANNEL_ONOFF));
+	}
+
+	// "全部通道打开" switches on just the channels whose first mode bit is set.
+	SetRegisters({ { REG_CH_MODE, 0x3C } });
+	ClearRecords();
+	Click(IDC_BTN_ALL_CHANNELS_ON);
+	EXPECT_EQ((std::vector<Transfer>{ R(REG_CH_MODE, 0x3C), W(REG_CH_ONOFF, 0x0C) }), CardTransfers());
+	EXPECT_EQ(L"OFF", Text(IDC_BTN_CHANNEL_ONOFF));
+	EXPECT_EQ(0u, Boxes().size()) << testing::PrintToString(Boxes());
+}
+
+/////////////////////////////////////////////////////////////////////////////
+// The mode radio buttons and the strobe switch
+
+TEST(Light, TheRadioButtonsSendTheirModeAndTheStrobeSwitchItsState)
+{
+	const int CH = 1;
+	const DeviceHandle hDevice = OpenCard({ { REG_CH_MODE, 0x20 }, { REG_CH_ONOFF, 0x05 } }); // channel 1 in mode 3
+	Select(IDC_COMBO_CHANNEL, CH);
+
+	struct Press
+	{
+		int nID;
+		std::vector<LibraryCall> calls;
+		std::vector<Transfer> transfers;
+		int nTicked; // the radio button ticked afterwards
+	};
+	const Press presses[] = {
+		{ IDC_RADIO_STROBE, { LightCall(SET_MODE, hDevice, { CH, 1 }) }, { R(REG_CH_MODE, 0x20), W(REG_CH_MODE, 0x02) }, IDC_RADIO_STROBE },
+		{ IDC_BTN_STROBE_SWITCH, { LightCall(SET_STATE, hDevice, { CH, CH_STS_STROBE }) },
+		  { R(REG_CH_MODE, 0x02), R(REG_CH_ONOFF, 0x05), W(REG_STROBE_SWITCH, 0x02) }, IDC_RADIO_STROBE },
+		{ IDC_RADIO_PWM, { LightCall(SET_MODE, hDevice, { CH, 0 }) }, { R(REG_CH_MODE, 0x02), W(REG_CH_MODE, 0x02) }, IDC_RADIO_PWM },
+		{ IDC_RADIO_PWM, { LightCall(SET_MODE, hDevice, { CH, 0 }) }, { R(REG_CH_MODE, 0x02), W(REG_CH_MODE, 0x02) }, IDC_RADIO_PWM },
+	};
+	for (const Press& p : presses)
+	{
+		SCOPED_TRACE(testing::Message() << "control " << p.nID);
+		ClearRecords();
+		Click(p.nID);
+		EXPECT_EQ(p.calls, PanelCalls());
+		EXPECT_EQ(p.transfers, CardTransfers());
+		EXPECT_EQ(BST_CHECKED, Check(p.nTicked));
+		EXPECT_EQ(BST_UNCHECKED, Check(p.nTicked == IDC_RADIO_PWM ? IDC_RADIO_STROBE : IDC_RADIO_PWM));
+	}
+	EXPECT_EQ(0x05, CardRegister(REG_CH_ONOFF)) << "the strobe switch leaves the on/off register";
+
+	// A channel whose first mode bit is clear gets no strobe switch.
+	SetRegisters({ { REG_CH_MODE, 0x00 }, { REG_STROBE_SWITCH, 0x00 } });
+	ClearRecords();
+	Click(IDC_BTN_STROBE_SWITCH);
+	EXPECT_EQ(std::vector<LibraryCall>{ LightCall(SET_STATE, hDevice, { CH, CH_STS_STROBE }) }, PanelCalls());
+	EXPECT_EQ((std::vector<Transfer>{ R(REG_CH_MODE, 0x00), R(REG_CH_ONOFF, 0x05) }), CardTransfers());
+	EXPECT_EQ(0u, Boxes().size()) << testing::PrintToString(Boxes());
+}
+
+/////////////////////////////////////////////////////////////////////////////
+// The edit fields of the combo boxes
+
+TEST(Light, TextTypedIntoTheCombosEditFieldsIsNeverRead)
+{
+	const DeviceHandle hDevice = OpenCard({ { REG_CH_MODE, 0x0F }, { RegIntensity(1), 88 }, { RegIntensity(3), 99 } });
+	Select(IDC_COMBO_CHANNEL, 1);
+	Type(IDC_EDIT_SET_PARAM, L"9");
+
+	// "通道4" typed over "通道2": no selection change, the calls still go to channel 1.
+	ClearRecords();
+	TypeIntoCombo(IDC_COMBO_CHANNEL, L"通道4");
+	EXPECT_EQ(L"通道4", Text(IDC_COMBO_CHANNEL));
+	EXPECT_EQ(std::vector<LibraryCall>{}, PanelCalls());
+	Click(IDC_BTN_CHANNEL_ONOFF);
+	Scroll(IDC_SCROLLBAR_INTENSITY, SB_LINEDOWN, 0);
+	EXPECT_EQ((std::vector<LibraryCall>{ LightCall(SET_STATE, hDevice, { 1, CH_STS_ON }),
+	                                     LightCall(SET_INTENSITY, hDevice, { 1, 254 }) }), PanelCalls());
+
+	// A getter's name typed over "1.设置亮度": "应用" goes by the list's selection,
+	// which typing leaves at "1.设置亮度" or at none; the getter is never run.
+	const std::wstring strCurParam = Text(IDC_EDIT_CUR_PARAM);
+	TypeIntoCombo(IDC_COMBO_FUNCTION, L"2.得到当前亮度");
+	EXPECT_EQ(L"2.得到当前亮度", Text(IDC_COMBO_FUNCTION));
+	const int nSel = CurSel(IDC_COMBO_FUNCTION);
+	ASSERT_TRUE(nSel == -1 || nSel == F_SET_INTENSITY) << "selection " << nSel;
+	ClearRecords();
+	Click(IDC_BTN_APPLY);
+	if (nSel == F_SET_INTENSITY)
+	{
+		EXPECT_EQ(std::vector<LibraryCall>{ LightCall(SET_INTENSITY, hDevice, { 1, 9 }) }, PanelCalls());
+	}
+	else
+	{
+		EXPECT_EQ(std::vector<LibraryCall>{}, PanelCalls()) << "no function is selected";
+	}
+	EXPECT_EQ(strCurParam, Text(IDC_EDIT_CUR_PARAM));
+	EXPECT_EQ(0u, Boxes().size()) << testing::PrintToString(Boxes());
+}
+
+} // namespace

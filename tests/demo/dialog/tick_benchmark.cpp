@@ -1,1 +1,0 @@
-// tick_benchmark.cpp - scenarios of the main dialog (being written).
