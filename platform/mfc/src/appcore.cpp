@@ -1,5 +1,5 @@
 // appcore.cpp - the application object, module initialisation and message boxes.
-#include <afxwin.h>
+#include "afximpl.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -116,9 +116,6 @@ void CWinApp::SetCurrentHandles()
 	}
 }
 
-// The window that a popup of this thread (a message box, a dialog) belongs to:
-// hParent, or else the main window's last active popup, or the active window's
-// where there is no main window; never a child window. NULL when there is none.
 HWND AFXAPI AfxGetSafeOwner(HWND hParent)
 {
 	HWND hWnd = hParent;

@@ -1,9 +1,7 @@
 // dlgcore.cpp - CDialog: modal dialogs on templates of the module's resources.
-#include <afxwin.h>
+#include "afximpl.h"
 
 #include <string.h>
-
-HWND AFXAPI AfxGetSafeOwner(HWND hParent);
 
 namespace {
 

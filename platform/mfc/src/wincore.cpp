@@ -1,11 +1,9 @@
 // wincore.cpp - CWnd: the window procedure of the framework's windows, the
 // dispatch of their messages through message maps, and the data exchange.
-#include <afxwin.h>
+#include "afximpl.h"
 
 #include <algorithm>
 #include <vector>
-
-void AFXAPI AfxDeleteTempMaps();
 
 namespace {
 

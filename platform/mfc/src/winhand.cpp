@@ -1,6 +1,6 @@
 // winhand.cpp - the thread's maps from window, menu and device-context handles to
 // the framework's objects.
-#include <afxwin.h>
+#include "afximpl.h"
 
 #include <map>
 

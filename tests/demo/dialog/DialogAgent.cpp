@@ -667,13 +667,6 @@ std::string EnvironmentA(const char* pszName)
 	return n > 0 && n < sizeof(szValue) ? szValue : "";
 }
 
-std::wstring EnvironmentW(const wchar_t* pszName)
-{
-	wchar_t szValue[4096] = L"";
-	const DWORD n = ::GetEnvironmentVariableW(pszName, szValue, 4096);
-	return n > 0 && n < 4096 ? szValue : L"";
-}
-
 bool InstallHooks()
 {
 	g_hCbtHook = ::SetWindowsHookExW(WH_CBT, CbtProc, NULL, g_dwUiThread);
@@ -828,7 +821,7 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD dwReason, LPVOID)
 {
 	if (dwReason != DLL_PROCESS_ATTACH)
 		return TRUE;
-	g_strReport = EnvironmentW(L"QVR_AGENT_REPORT");
+	g_strReport = Environment(L"QVR_AGENT_REPORT");
 	if (g_strReport.empty())
 		return TRUE;
 
@@ -1318,17 +1311,6 @@ LibraryCall LibCall(const char* pszName, std::vector<long long> args)
 	return call;
 }
 
-const std::vector<std::string>& ImportedFunctions()
-{
-	static const std::vector<std::string> s_names = [] {
-		std::vector<std::string> names;
-		for (const ImportRecorder& recorder : IMPORT_RECORDERS)
-			names.push_back(recorder.pszName);
-		return names;
-	}();
-	return s_names;
-}
-
 // A call still under way (on the user-interface thread, while the scenario reads)
 // has neither its result nor its stored values yet: it is left out.
 std::vector<LibraryCall> Calls()
@@ -1402,6 +1384,13 @@ std::vector<WatchedMessage> Watched()
 {
 	std::lock_guard<std::mutex> lock(g_lock);
 	return g_watched;
+}
+
+std::wstring Environment(const wchar_t* pszName)
+{
+	wchar_t szValue[4096] = L"";
+	const DWORD n = ::GetEnvironmentVariableW(pszName, szValue, 4096);
+	return n > 0 && n < 4096 ? szValue : L"";
 }
 
 void LiftHooks()

@@ -217,8 +217,6 @@ void PrintTo(const LibraryCall& call, std::ostream* os);
 // An expected call: a name and its arguments.
 LibraryCall LibCall(const char* pszName, std::vector<long long> args);
 
-// The names of the 18 imports.
-const std::vector<std::string>& ImportedFunctions();
 
 // The calls that have returned, in the order they began.
 std::vector<LibraryCall> Calls();
@@ -266,6 +264,11 @@ std::vector<WatchedMessage> Watched();
 // RestoreHooks.
 void LiftHooks();
 bool RestoreHooks();
+
+/////////////////////////////////////////////////////////////////////////////
+// The program's environment: a variable's value, empty when it is not set.
+
+std::wstring Environment(const wchar_t* pszName);
 
 /////////////////////////////////////////////////////////////////////////////
 // Text helpers for messages

@@ -14,42 +14,22 @@
 #include <vector>
 
 #include "DialogAgent.h"
+#include "ScenarioSupport.h"
 #include "SimLog.h"
 #include "resource.h"
 
 namespace {
 
-const wchar_t APP_NAME[] = L"QVRDeviceSample";
 const wchar_t LIBRARY_APP_NAME[] = L"QVRDevice_x64D";
 const wchar_t OPEN_FAILED[] = L"板卡打开失败!!!";
 const wchar_t IS_OPEN[] = L"已打开";
 const wchar_t NOT_OPEN[] = L"未打开";
 const wchar_t GUARD[] = L"请先打开设备！";
-const UINT IDS_PARSE_INT = 0xF110; // the framework's prompt: no integer
-const ULONG REG_CH_MODE = 2;
-const ULONG REG_CH_INTENSITY0 = 4;
-const ULONG REG_CH_ONOFF = 17;
-
-// What the refresh calls on every tick while a card is connected.
-const std::vector<std::string> REFRESH_CALLS = { "QX_QVR_DI_ReadLine_dW", "QX_QVR_DO_ReadBackLine_dW" };
 
 // The text of a successful open.
 std::wstring OpenText(int nCardNo, int nBoardType)
 {
 	return L"打开成功!!!  \r\n 当前卡号 =  " + std::to_wstring(nCardNo) + L"  \r\n 板类型 =  " + std::to_wstring(nBoardType) + L"  ";
-}
-
-std::wstring ProgramString(UINT nID)
-{
-	const wchar_t* psz = NULL;
-	const int n = ::LoadStringW(Program(), nID, reinterpret_cast<LPWSTR>(&psz), 0);
-	return n > 0 ? std::wstring(psz, size_t(n)) : std::wstring();
-}
-
-// The calls of the connection handlers: all but the refresh's, pointer arguments as stored.
-std::vector<LibraryCall> HandlerCalls()
-{
-	return AsStored(CallsExcept(REFRESH_CALLS));
 }
 
 std::vector<LibraryCall> RefreshCalls()
@@ -59,56 +39,6 @@ std::vector<LibraryCall> RefreshCalls()
 		if (call.strName == REFRESH_CALLS[0] || call.strName == REFRESH_CALLS[1])
 			calls.push_back(call);
 	return calls;
-}
-
-void ClearRecords()
-{
-	ClearCalls();
-	OnUi([] { CH367Sim_ClearLog(); });
-}
-
-// The boxes shown since the first nFrom.
-std::vector<AgentBox> BoxesFrom(size_t nFrom)
-{
-	const std::vector<AgentBox> boxes = Boxes();
-	return std::vector<AgentBox>(boxes.begin() + std::min(nFrom, boxes.size()), boxes.end());
-}
-
-std::vector<std::wstring> TextsOf(const std::vector<AgentBox>& boxes)
-{
-	std::vector<std::wstring> texts;
-	for (const AgentBox& box : boxes)
-		texts.push_back(box.strText);
-	return texts;
-}
-
-// A box of the dialog's own: owned by it, the program's name, one OK button, no icon.
-void ExpectDialogBox(const wchar_t* pszText, const AgentBox& box)
-{
-	EXPECT_EQ(pszText, box.strText);
-	EXPECT_EQ(APP_NAME, box.strCaption);
-	EXPECT_EQ(BoxIcon::None, box.icon);
-	EXPECT_EQ(std::vector<int>{ IDOK }, box.anButtons);
-	EXPECT_EQ(Dialog(), box.hOwner);
-}
-
-// The bridge calls in the simulator's log but the reads of its registers.
-std::vector<CH367SimCall> BridgeCallsButReads()
-{
-	std::vector<CH367SimCall> calls;
-	OnUi([&] {
-		for (const CH367SimCall& call : LoggedCalls())
-			if (call.kind != CH367SIM_READ_IO)
-				calls.push_back(call);
-	});
-	return calls;
-}
-
-UCHAR CardRegister(ULONG nSlot, ULONG nReg)
-{
-	UCHAR byValue = 0;
-	OnUi([&] { byValue = SimRegister(nSlot, nReg); });
-	return byValue;
 }
 
 bool BridgeOpen(ULONG nSlot)
@@ -382,7 +312,7 @@ TEST(Connection, OpenAgainClosesTheFirstHandleAndHoldsTheNewOne)
 	ClearCalls();
 	Click(IDC_BTN_ALL_CHANNELS_ON);
 	EXPECT_EQ(std::vector<LibraryCall>{ LibCall("QX_QVR_Light_Set_AllChStsOnOff", { BOARD_TYPE, 1001, CH_STS_ON }) }, HandlerCalls());
-	EXPECT_EQ(0x0F, CardRegister(0, REG_CH_ONOFF));
+	EXPECT_EQ(0x0F, CardRegister(REG_CH_ONOFF));
 
 	ClearCalls();
 	Click(IDC_BTN_CLOSE);
@@ -401,7 +331,7 @@ TEST(Connection, CloseLeavesTheChannelsAsTheyAreAndTheQueryThenSaysNotOpen)
 		CH367Sim_Reset();
 		CH367Sim_AddCard(0, 0x31, 2);
 		CH367Sim_SetRegister(0, REG_CH_MODE, 0x0B);
-		CH367Sim_SetRegister(0, REG_CH_INTENSITY0, 99);
+		CH367Sim_SetRegister(0, RegIntensity(0), 99);
 	});
 	Click(IDC_BTN_OPEN);
 	Click(IDC_BTN_ALL_CHANNELS_ON); // channels 0, 1 and 3 on
@@ -414,8 +344,8 @@ TEST(Connection, CloseLeavesTheChannelsAsTheyAreAndTheQueryThenSaysNotOpen)
 	EXPECT_EQ(1, calls[0].nResult);
 	// Only the bridge is closed: no register is written, the channels stay on.
 	EXPECT_EQ(std::vector<CH367SimCall>{ Call(CH367SIM_CLOSE, 0, 0, 0, TRUE) }, BridgeCallsButReads());
-	EXPECT_EQ(0x0B, CardRegister(0, REG_CH_ONOFF));
-	EXPECT_EQ(99, CardRegister(0, REG_CH_INTENSITY0));
+	EXPECT_EQ(0x0B, CardRegister(REG_CH_ONOFF));
+	EXPECT_EQ(99, CardRegister(RegIntensity(0)));
 	EXPECT_FALSE(BridgeOpen(0));
 	EXPECT_EQ(OpenText(0, BOARD_TYPE), Text(IDC_EDIT_INFO));
 

@@ -17,23 +17,14 @@
 #include <vector>
 
 #include "DialogAgent.h"
+#include "ScenarioSupport.h"
 #include "SimLog.h"
 #include "resource.h"
 
 namespace {
 
-const wchar_t APP_NAME[] = L"QVRDeviceSample";
 const wchar_t LIBRARY_NAME[] = L"QVRDevice_x64D.dll";
-const ULONG SLOT = 0;           // the one card of the scenarios
 const UCHAR BOARD_TYPE = 1;
-const ULONG REG_DI_FILTER = 65; // input filter
-const ULONG REG_DI_LO = 66;     // inputs 0 to 7
-const ULONG REG_DI_HI = 67;     // inputs 8 to 15
-const ULONG REG_DO_LO = 68;     // outputs 0 to 7, as the card reads them back
-const ULONG REG_DO_HI = 69;     // outputs 8 to 15
-const int LINES = 16;
-const UINT IDS_PARSE_INT = 0xF110;       // the framework's prompt: no integer
-const UINT IDS_PARSE_INT_RANGE = 0xF112; // the framework's prompt: outside %1 to %2
 
 const wchar_t READ_BACK_FAILED[] = L"ReadBackLine_dW函数执行失败！";
 const wchar_t SET_FAILED[] = L"设置失败！";
@@ -43,9 +34,6 @@ const char DO_READ_BACK[] = "QX_QVR_DO_ReadBackLine_dW";
 const char DO_WRITE[] = "QX_QVR_DO_WriteLine_dW";
 const char SET_FILTER[] = "QX_QVR_DI_SetFilter";
 const char GET_FILTER[] = "QX_QVR_DI_GetFilter";
-
-// What the refresh calls on every tick while a card is connected.
-const std::vector<std::string> REFRESH_CALLS = { DI_READ, DO_READ_BACK };
 
 /////////////////////////////////////////////////////////////////////////////
 // Lamps
@@ -82,59 +70,10 @@ std::vector<Lamp> OutputLamps()
 /////////////////////////////////////////////////////////////////////////////
 // The card
 
-// The card in slot 0 with its inputs and its output registers as given.
-void SetCardLines(LineWord dwInputs, LineWord dwOutputs)
-{
-	OnUi([=] {
-		CH367Sim_SetInputs(SLOT, USHORT(dwInputs));
-		CH367Sim_SetRegister(SLOT, REG_DO_LO, UCHAR(dwOutputs & 0xFF));
-		CH367Sim_SetRegister(SLOT, REG_DO_HI, UCHAR((dwOutputs >> 8) & 0xFF));
-	});
-}
-
-UCHAR CardRegister(ULONG nReg)
-{
-	UCHAR byValue = 0;
-	OnUi([&] { byValue = SimRegister(SLOT, nReg); });
-	return byValue;
-}
-
 // The outputs as the card holds them.
 LineWord CardOutputs()
 {
 	return LineWord(CardRegister(REG_DO_HI)) << 8 | CardRegister(REG_DO_LO);
-}
-
-void FailReads(ULONG nReg, bool bFail)
-{
-	OnUi([=] { CH367Sim_FailRegister(SLOT, nReg, bFail ? TRUE : FALSE, FALSE); });
-}
-
-// Forgets the calls and the bridge log so far, between two ticks.
-void ClearRecords()
-{
-	OnUi([] {
-		ClearCalls();
-		CH367Sim_ClearLog();
-	});
-}
-
-// The library calls so far, read between two messages of the program, so that
-// no call is under way.
-std::vector<LibraryCall> CallsSoFar()
-{
-	std::vector<LibraryCall> calls;
-	OnUi([&] { calls = Calls(); });
-	return calls;
-}
-
-std::vector<LibraryCall> CallsSoFarExcept(const std::vector<std::string>& names)
-{
-	std::vector<LibraryCall> calls;
-	for (const LibraryCall& call : CallsSoFar())
-		if (std::find(names.begin(), names.end(), call.strName) == names.end())
-			calls.push_back(call);
-	return calls;
 }
 
 std::vector<Transfer> CardTransfers()
@@ -173,18 +112,7 @@ std::vector<CH367SimCall> BridgeCalls()
 // open. Returns the handle that the program got.
 DeviceHandle OpenCard(LineWord dwInputs = 0, LineWord dwOutputs = 0)
 {
-	OnUi([] {
-		CH367Sim_Reset();
-		CH367Sim_AddCard(SLOT, 0x31, BOARD_TYPE);
-	});
-	SetCardLines(dwInputs, dwOutputs);
-	Click(IDC_BTN_OPEN);
-	DeviceHandle hDevice = 0;
-	for (const LibraryCall& call : CallsSoFar())
-		if (call.strName == "QX_QVR_DeviceOpen")
-			hDevice = call.nResult;
-	EXPECT_NE(0, hDevice) << "the card did not open: " << testing::PrintToString(CallsSoFar());
-	return hDevice;
+	return OpenFreshCard(BOARD_TYPE, [=] { SetCardLines(dwInputs, dwOutputs); });
 }
 
 /////////////////////////////////////////////////////////////////////////////
@@ -193,7 +121,7 @@ DeviceHandle OpenCard(LineWord dwInputs = 0, LineWord dwOutputs = 0)
 std::vector<LibraryCall> CallsNamed(const std::string& strName)
 {
 	std::vector<LibraryCall> named;
-	for (const LibraryCall& call : CallsSoFar())
+	for (const LibraryCall& call : Calls())
 		if (call.strName == strName)
 			named.push_back(call);
 	return named;
@@ -255,7 +183,7 @@ std::vector<Reading> ReadingsOf(const std::string& strName, long long nBoardType
 // in this order, with these results, and nothing else.
 void ExpectRefreshTicks(DeviceHandle hDevice, Reading input, Reading output)
 {
-	const std::vector<LibraryCall> calls = CallsSoFar();
+	const std::vector<LibraryCall> calls = Calls();
 	ASSERT_GE(calls.size(), 2u) << "no tick made its reads";
 	for (size_t i = 0; i < calls.size(); i++)
 	{
@@ -273,51 +201,6 @@ void ExpectRefreshTicks(DeviceHandle hDevice, Reading input, Reading output)
 /////////////////////////////////////////////////////////////////////////////
 // Boxes
 
-// A string of the program's string table.
-std::wstring ProgramString(UINT nID)
-{
-	const wchar_t* psz = NULL;
-	const int n = ::LoadStringW(Program(), nID, reinterpret_cast<LPWSTR>(&psz), 0);
-	return n > 0 ? std::wstring(psz, size_t(n)) : std::wstring();
-}
-
-std::wstring Replaced(std::wstring str, const std::wstring& strFrom, const std::wstring& strTo)
-{
-	const size_t nAt = str.find(strFrom);
-	if (nAt != std::wstring::npos)
-		str.replace(nAt, strFrom.size(), strTo);
-	return str;
-}
-
-// The framework's prompts for the filter field as a person reads them.
-enum class Prompt { None, NotAnInteger, OutOfRange };
-
-std::wstring PromptText(Prompt prompt)
-{
-	if (prompt == Prompt::NotAnInteger)
-		return ProgramString(IDS_PARSE_INT);
-	return Replaced(Replaced(ProgramString(IDS_PARSE_INT_RANGE), L"%1", L"0"), L"%2", L"255");
-}
-
-// A box of the dialog's own: the program's name as caption, the text, OK alone, no icon.
-void ExpectDialogBox(const std::wstring& strText, const AgentBox& box)
-{
-	EXPECT_EQ(strText, box.strText) << "shown: " << Utf8(box.strText);
-	EXPECT_EQ(APP_NAME, box.strCaption);
-	EXPECT_EQ(BoxIcon::None, box.icon);
-	EXPECT_EQ(std::vector<int>{ IDOK }, box.anButtons);
-	EXPECT_EQ(Dialog(), box.hOwner);
-}
-
-std::vector<std::wstring> BoxTexts(size_t nFrom = 0)
-{
-	std::vector<std::wstring> texts;
-	const std::vector<AgentBox> boxes = Boxes();
-	for (size_t i = nFrom; i < boxes.size(); i++)
-		texts.push_back(boxes[i].strText);
-	return texts;
-}
-
 std::string Printed(const std::vector<std::wstring>& texts)
 {
 	std::string str;
@@ -333,7 +216,7 @@ TEST(Dio, RefreshMakesNoCallAndLeavesTheLampsWhileNotConnected)
 {
 	// Right after start: the simulator's card walks its inputs, nobody looks.
 	EXPECT_TRUE(WaitTicks(5));
-	EXPECT_EQ(std::vector<LibraryCall>{}, CallsSoFar());
+	EXPECT_EQ(std::vector<LibraryCall>{}, Calls());
 	EXPECT_EQ(std::vector<CH367SimCall>{}, BridgeCalls());
 	EXPECT_EQ(Lamps(ALL_RED), InputLamps());
 	EXPECT_EQ(Lamps(ALL_RED), OutputLamps());
@@ -351,17 +234,17 @@ TEST(Dio, RefreshMakesNoCallAndLeavesTheLampsWhileNotConnected)
 	// Closed with "关闭": the lamps keep what they showed last, whatever the card does.
 	Click(IDC_BTN_CLOSE);
 	EXPECT_EQ(std::vector<LibraryCall>{ LibCall("QX_QVR_DeviceClose", { hDevice }) },
-	          CallsSoFarExcept({ "QX_QVR_DeviceOpen", "QX_QVR_Module_ConnectSts", DI_READ, DO_READ_BACK }));
+	          CallsExcept({ "QX_QVR_DeviceOpen", "QX_QVR_Module_ConnectSts", DI_READ, DO_READ_BACK }));
 	ClearRecords();
 	SetCardLines(0xFFFF, 0x0000);
 	Type(IDC_EDIT_FILTER_TIME, L"55");
 	EXPECT_TRUE(WaitTicks(5));
-	EXPECT_EQ(std::vector<LibraryCall>{}, CallsSoFar());
+	EXPECT_EQ(std::vector<LibraryCall>{}, Calls());
 	EXPECT_EQ(std::vector<CH367SimCall>{}, BridgeCalls());
 	EXPECT_EQ(Lamps("GRGR RRRR RRRR RRRR"), InputLamps());
 	EXPECT_EQ(Lamps("GRRR RRRR RRRR RRRG"), OutputLamps());
 	EXPECT_EQ(L"55", Text(IDC_EDIT_FILTER_TIME));
-	EXPECT_EQ(0u, Boxes().size()) << Printed(BoxTexts());
+	EXPECT_EQ(0u, Boxes().size()) << Printed(TextsOf(Boxes()));
 }
 
 /////////////////////////////////////////////////////////////////////////////
@@ -422,7 +305,7 @@ TEST(Dio, LampsShowTheInputAndOutputWordsOfTheCard)
 	EXPECT_EQ(Lamp::Green, LampOf(1096));
 	EXPECT_EQ(Lamp::Green, LampOf(1110));
 	EXPECT_EQ(Lamp::Green, LampOf(1125));
-	EXPECT_EQ(0u, Boxes().size()) << Printed(BoxTexts());
+	EXPECT_EQ(0u, Boxes().size()) << Printed(TextsOf(Boxes()));
 }
 
 TEST(Dio, AFailingInputReadTurnsTheInputLampsRedWithoutAMessage)
@@ -450,7 +333,7 @@ TEST(Dio, AFailingInputReadTurnsTheInputLampsRedWithoutAMessage)
 		EXPECT_TRUE(WaitTicks(2));
 		EXPECT_EQ(Lamps(ALL_GREEN), InputLamps());
 	}
-	EXPECT_EQ(0u, Boxes().size()) << Printed(BoxTexts());
+	EXPECT_EQ(0u, Boxes().size()) << Printed(TextsOf(Boxes()));
 }
 
 /////////////////////////////////////////////////////////////////////////////
@@ -497,7 +380,7 @@ TEST(Dio, AHandleThatTheLibraryDoesNotKnowTurnsAllLampsRedAndTheWordToZero)
 	EXPECT_EQ(std::vector<LineWord>{ 0x0004 }, WrittenWords(BOARD_TYPE, hDevice));
 	EXPECT_EQ(std::vector<CH367SimCall>{}, BridgeCalls());
 	EXPECT_EQ(0x00F1u, CardOutputs());
-	EXPECT_EQ(0u, Boxes().size()) << Printed(BoxTexts());
+	EXPECT_EQ(0u, Boxes().size()) << Printed(TextsOf(Boxes()));
 }
 
 /////////////////////////////////////////////////////////////////////////////
@@ -529,7 +412,7 @@ TEST(Dio, EveryTickRewritesTheFilterFieldFromTheFilterTime)
 	Type(IDC_EDIT_FILTER_TIME, L"5");
 	EXPECT_TRUE(WaitTicks(2));
 	EXPECT_EQ(L"100", Text(IDC_EDIT_FILTER_TIME));
-	EXPECT_EQ(0u, Boxes().size()) << Printed(BoxTexts());
+	EXPECT_EQ(0u, Boxes().size()) << Printed(TextsOf(Boxes()));
 }
 
 /////////////////////////////////////////////////////////////////////////////
@@ -565,8 +448,8 @@ TEST(Dio, AFailingReadBackShowsOneBoxAndNoneWhileItIsOpenOrWhileTheFailureLasts)
 	EXPECT_LE(15u, readBacksInBox.size()) << "the read-back is tried on every tick";
 	for (const Reading& reading : readBacksInBox)
 		EXPECT_EQ((Reading{ RC_IO_FAILED, 0 }), reading);
-	EXPECT_EQ(std::vector<LibraryCall>{}, CallsSoFarExcept(REFRESH_CALLS));
-	EXPECT_EQ(std::vector<std::wstring>{ READ_BACK_FAILED }, BoxTexts()) << Printed(BoxTexts());
+	EXPECT_EQ(std::vector<LibraryCall>{}, CallsExcept(REFRESH_CALLS));
+	EXPECT_EQ(std::vector<std::wstring>{ READ_BACK_FAILED }, TextsOf(Boxes())) << Printed(TextsOf(Boxes()));
 
 	// Closed while the failure lasts: the read-backs fail without a box, and
 	// nothing of the outputs changes: lamps, word, fields.
@@ -576,7 +459,7 @@ TEST(Dio, AFailingReadBackShowsOneBoxAndNoneWhileItIsOpenOrWhileTheFailureLasts)
 	Type(IDC_EDIT_FILTER_TIME, L"77");
 	SetCardLines(0x0404, 0x5A5A);
 	EXPECT_TRUE(WaitTicks(10));
-	EXPECT_EQ(std::vector<std::wstring>{ READ_BACK_FAILED }, BoxTexts()) << Printed(BoxTexts());
+	EXPECT_EQ(std::vector<std::wstring>{ READ_BACK_FAILED }, TextsOf(Boxes())) << Printed(TextsOf(Boxes()));
 	EXPECT_EQ(0u, OpenWindows().size()) << "no box is open";
 	EXPECT_EQ(Lamps("RRGR RRRR RRGR RRRR"), InputLamps()) << "the inputs are still followed";
 	EXPECT_EQ(Lamps("GRRR RRRG RRRR RRRR"), OutputLamps());
@@ -592,7 +475,7 @@ TEST(Dio, AFailingReadBackShowsOneBoxAndNoneWhileItIsOpenOrWhileTheFailureLasts)
 	EXPECT_EQ(0x0091u, CardOutputs());
 	EXPECT_TRUE(WaitTicks(3));
 	EXPECT_EQ(Lamps("GRRR RRRG RRRR RRRR"), OutputLamps()) << "the card's new outputs are not read";
-	EXPECT_EQ(1u, Boxes().size()) << Printed(BoxTexts());
+	EXPECT_EQ(1u, Boxes().size()) << Printed(TextsOf(Boxes()));
 }
 
 TEST(Dio, AReadBackThatFailsAgainAfterItRecoveredShowsANewBox)
@@ -603,10 +486,10 @@ TEST(Dio, AReadBackThatFailsAgainAfterItRecoveredShowsANewBox)
 	// The low register fails this time, after the high one was read.
 	FailReads(REG_DO_LO, true);
 	EXPECT_TRUE(WaitTicks(3));
-	EXPECT_EQ(std::vector<std::wstring>{ READ_BACK_FAILED }, BoxTexts()) << Printed(BoxTexts());
+	EXPECT_EQ(std::vector<std::wstring>{ READ_BACK_FAILED }, TextsOf(Boxes())) << Printed(TextsOf(Boxes()));
 	ClearRecords();
 	EXPECT_TRUE(WaitTicks(8));
-	EXPECT_EQ(1u, Boxes().size()) << "the lasting failure is not shown again: " << Printed(BoxTexts());
+	EXPECT_EQ(1u, Boxes().size()) << "the lasting failure is not shown again: " << Printed(TextsOf(Boxes()));
 	// Each tick reads the high register, then fails on the low one.
 	std::vector<Transfer> readBacks;
 	for (const Transfer& t : CardTransfers())
@@ -626,13 +509,13 @@ TEST(Dio, AReadBackThatFailsAgainAfterItRecoveredShowsANewBox)
 	EXPECT_EQ(L"10", Text(IDC_EDIT_FILTER_TIME));
 	for (const Reading& reading : ReadingsOf(DO_READ_BACK, BOARD_TYPE, hDevice))
 		EXPECT_EQ((Reading{ RC_OK, 0x0300 }), reading);
-	EXPECT_EQ(1u, Boxes().size()) << Printed(BoxTexts());
+	EXPECT_EQ(1u, Boxes().size()) << Printed(TextsOf(Boxes()));
 
 	// A new failure is a new box, once.
 	FailReads(REG_DO_LO, true);
 	EXPECT_TRUE(WaitTicks(8));
 	const std::vector<AgentBox> boxes = Boxes();
-	ASSERT_EQ(2u, boxes.size()) << Printed(BoxTexts());
+	ASSERT_EQ(2u, boxes.size()) << Printed(TextsOf(Boxes()));
 	ExpectDialogBox(READ_BACK_FAILED, boxes[1]);
 	EXPECT_EQ(Lamps("RRRR RRRR GGRR RRRR"), OutputLamps());
 }
@@ -643,20 +526,20 @@ TEST(Dio, AReadBackFailureIsShownAgainAfterTheCardIsOpenedAnew)
 	EXPECT_TRUE(WaitTicks(2));
 	FailReads(REG_DO_HI, true);
 	EXPECT_TRUE(WaitTicks(5));
-	EXPECT_EQ(std::vector<std::wstring>{ READ_BACK_FAILED }, BoxTexts()) << Printed(BoxTexts());
+	EXPECT_EQ(std::vector<std::wstring>{ READ_BACK_FAILED }, TextsOf(Boxes())) << Printed(TextsOf(Boxes()));
 
 	// "打开" again while the failure lasts: the new handle's failure is shown once.
 	ClearRecords();
 	Click(IDC_BTN_OPEN);
 	const std::vector<LibraryCall> opens = CallsNamed("QX_QVR_DeviceOpen");
-	ASSERT_EQ(1u, opens.size()) << testing::PrintToString(CallsSoFar());
+	ASSERT_EQ(1u, opens.size()) << testing::PrintToString(Calls());
 	const DeviceHandle hSecond = opens[0].nResult;
 	EXPECT_NE(0, hSecond);
 	EXPECT_NE(hFirst, hSecond);
 	ClearRecords();
 	EXPECT_TRUE(WaitTicks(8));
 	const std::vector<AgentBox> boxes = Boxes();
-	ASSERT_EQ(2u, boxes.size()) << Printed(BoxTexts());
+	ASSERT_EQ(2u, boxes.size()) << Printed(TextsOf(Boxes()));
 	ExpectDialogBox(READ_BACK_FAILED, boxes[1]);
 	EXPECT_LT(opens[0].nSeq, boxes[1].nSeq);
 	const std::vector<Reading> readBacks = ReadingsOf(DO_READ_BACK, BOARD_TYPE, hSecond);
@@ -702,7 +585,7 @@ TEST(Dio, AReadBackFailureIsShownOnlyOnceNothingElseIsOpenOverTheDialog)
 			}
 			// The input settles once the held box is open.
 			boxes.push_back(over == Over::Prompt ? PromptText(Prompt::NotAnInteger) : std::wstring(SET_FAILED));
-			ASSERT_EQ(boxes, BoxTexts(nBoxes)) << Printed(BoxTexts(nBoxes));
+			ASSERT_EQ(boxes, TextsOf(BoxesFrom(nBoxes))) << Printed(TextsOf(BoxesFrom(nBoxes)));
 			hOver = Boxes()[nBoxes].hWnd;
 		}
 
@@ -712,7 +595,7 @@ TEST(Dio, AReadBackFailureIsShownOnlyOnceNothingElseIsOpenOverTheDialog)
 		SetCardLines(0x0300, 0x0004);
 		ClearRecords();
 		EXPECT_TRUE(WaitTicks(8));
-		EXPECT_EQ(boxes, BoxTexts(nBoxes)) << "no box over it: " << Printed(BoxTexts(nBoxes));
+		EXPECT_EQ(boxes, TextsOf(BoxesFrom(nBoxes))) << "no box over it: " << Printed(TextsOf(BoxesFrom(nBoxes)));
 		EXPECT_TRUE(::IsWindowVisible(hOver));
 		EXPECT_EQ(Lamps("RRRR RRRR GGRR RRRR"), InputLamps());
 		EXPECT_EQ(Lamps("RGRR RRRR RRRR RRRR"), OutputLamps());
@@ -729,7 +612,7 @@ TEST(Dio, AReadBackFailureIsShownOnlyOnceNothingElseIsOpenOverTheDialog)
 		EXPECT_FALSE(::IsWindowVisible(hOver));
 		EXPECT_TRUE(WaitTicks(3));
 		boxes.push_back(READ_BACK_FAILED);
-		ASSERT_EQ(boxes, BoxTexts(nBoxes)) << Printed(BoxTexts(nBoxes));
+		ASSERT_EQ(boxes, TextsOf(BoxesFrom(nBoxes))) << Printed(TextsOf(BoxesFrom(nBoxes)));
 		const AgentBox failure = Boxes().back();
 		ExpectDialogBox(READ_BACK_FAILED, failure);
 		EXPECT_EQ(std::vector<HWND>{ failure.hWnd }, OpenWindows());
@@ -741,7 +624,7 @@ TEST(Dio, AReadBackFailureIsShownOnlyOnceNothingElseIsOpenOverTheDialog)
 		EXPECT_TRUE(WaitTicks(3));
 		EXPECT_TRUE(WaitIdle());
 		EXPECT_EQ(Lamps("RGRR RRRR RRRR RRRR"), OutputLamps());
-		EXPECT_EQ(boxes, BoxTexts(nBoxes)) << Printed(BoxTexts(nBoxes));
+		EXPECT_EQ(boxes, TextsOf(BoxesFrom(nBoxes))) << Printed(TextsOf(BoxesFrom(nBoxes)));
 	}
 }
 
@@ -782,7 +665,7 @@ TEST(Dio, EachCheckBoxWritesTheOutputWordWithItsBit)
 	EXPECT_TRUE(WaitTicks(2));
 	EXPECT_EQ(Lamps(ALL_GREEN), OutputLamps());
 	EXPECT_EQ(0xFFFFu, CardOutputs());
-	EXPECT_EQ(0u, Boxes().size()) << Printed(BoxTexts());
+	EXPECT_EQ(0u, Boxes().size()) << Printed(TextsOf(Boxes()));
 }
 
 std::vector<int> TickedBoxes()
@@ -841,7 +724,7 @@ TEST(Dio, TheAllOutputsButtonsWriteTheWholeWordAndLeaveTheTicks)
 	Click(IDC_CHECK_DO0 + 0);
 	Click(IDC_CHECK_DO0 + 0);
 	EXPECT_EQ((std::vector<LineWord>{ 0x0000, 0x0001 }), WrittenWords(BOARD_TYPE, hDevice));
-	EXPECT_EQ(0u, Boxes().size()) << Printed(BoxTexts());
+	EXPECT_EQ(0u, Boxes().size()) << Printed(TextsOf(Boxes()));
 }
 
 TEST(Dio, OutputClicksWithoutACardChangeTheWordButReachNoCard)
@@ -877,7 +760,7 @@ TEST(Dio, OutputClicksWithoutACardChangeTheWordButReachNoCard)
 	EXPECT_EQ(expected, WrittenWords(0, 0)) << "board type 0 and handle 0: no card was opened";
 	for (const LibraryCall& call : CallsNamed(DO_WRITE))
 		EXPECT_EQ(RC_OK, ResultCode(call.nResult));
-	EXPECT_EQ(std::vector<LibraryCall>{}, CallsSoFarExcept({ DO_WRITE })) << "no refresh";
+	EXPECT_EQ(std::vector<LibraryCall>{}, CallsExcept({ DO_WRITE })) << "no refresh";
 	EXPECT_EQ(std::vector<CH367SimCall>{}, BridgeCalls());
 	EXPECT_EQ(0x0100u, CardOutputs());
 	EXPECT_EQ((std::vector<int>{ 0, 15 }), TickedBoxes());
@@ -925,7 +808,7 @@ void ExpectSetFilterBoxes(Prompt prompt, bool bFailedBox, size_t nFrom, const Li
 		expected.push_back(PromptText(prompt));
 	if (bFailedBox)
 		expected.push_back(SET_FAILED);
-	ASSERT_EQ(expected, BoxTexts(nFrom)) << Printed(BoxTexts(nFrom));
+	ASSERT_EQ(expected, TextsOf(BoxesFrom(nFrom))) << Printed(TextsOf(BoxesFrom(nFrom)));
 	const std::vector<AgentBox> boxes = Boxes();
 	size_t nBox = nFrom;
 	if (prompt != Prompt::None)
@@ -1012,11 +895,11 @@ TEST(Dio, FilterButtonsWithoutACardNeverFailButStillPrompt)
 		ASSERT_EQ(std::vector<LibraryCall>{ LibCall(SET_FILTER, { 0, 0, c.nSent }) }, sets);
 		EXPECT_EQ(RC_OK, ResultCode(sets[0].nResult));
 		ExpectSetFilterBoxes(c.prompt, false, nBoxes, sets[0]);
-		EXPECT_EQ(std::vector<LibraryCall>{}, CallsSoFarExcept({ SET_FILTER }));
+		EXPECT_EQ(std::vector<LibraryCall>{}, CallsExcept({ SET_FILTER }));
 		EXPECT_EQ(std::vector<CH367SimCall>{}, BridgeCalls());
 		EXPECT_EQ(c.byRegister, CardRegister(REG_DI_FILTER));
 	}
-	for (const std::wstring& strText : BoxTexts())
+	for (const std::wstring& strText : TextsOf(Boxes()))
 		EXPECT_NE(SET_FAILED, strText);
 
 	// "获取滤波时间" reads 0 without a card, and rewrites the filter field from the member.
@@ -1076,7 +959,7 @@ TEST(Dio, GetFilterShowsTheRegisterOrTheFailure)
 	}
 	Click(IDC_BTN_GET_FILTER);
 	EXPECT_EQ(L"滤波时间：100 ", Text(IDC_EDIT_FILTER_READ));
-	EXPECT_EQ(0u, Boxes().size()) << Printed(BoxTexts());
+	EXPECT_EQ(0u, Boxes().size()) << Printed(TextsOf(Boxes()));
 }
 
 } // namespace

@@ -15,62 +15,13 @@
 #include <vector>
 
 #include "DialogAgent.h"
+#include "ScenarioSupport.h"
 #include "SimLog.h"
 #include "resource.h"
 
 namespace {
 
-const wchar_t APP_NAME[] = L"QVRDeviceSample";
-const ULONG SLOT = 0;           // the one card of the scenarios
 const UCHAR BOARD_TYPE = 1;
-const ULONG REG_CH_ONOFF = 17;  // bit n: channel n on
-const ULONG REG_DO_LO = 68;     // outputs 0 to 7, as the card reads them back
-const ULONG REG_DO_HI = 69;     // outputs 8 to 15
-const int LINES = 16;
-const UINT IDS_PARSE_INT = 0xF110;       // the framework's prompt: no integer
-const UINT IDS_PARSE_INT_RANGE = 0xF112; // the framework's prompt: outside %1 to %2
-
-// What the refresh calls on every tick while a card is connected.
-const std::vector<std::string> REFRESH_CALLS = { "QX_QVR_DI_ReadLine_dW", "QX_QVR_DO_ReadBackLine_dW" };
-
-// A string of the program's string table.
-std::wstring ProgramString(UINT nID)
-{
-	const wchar_t* psz = NULL;
-	const int n = ::LoadStringW(Program(), nID, reinterpret_cast<LPWSTR>(&psz), 0);
-	return n > 0 ? std::wstring(psz, size_t(n)) : std::wstring();
-}
-
-std::wstring Replaced(std::wstring str, const std::wstring& strFrom, const std::wstring& strTo)
-{
-	const size_t nAt = str.find(strFrom);
-	if (nAt != std::wstring::npos)
-		str.replace(nAt, strFrom.size(), strTo);
-	return str;
-}
-
-// The framework's prompts as a person reads them.
-enum class Prompt { None, NotAnInteger, OutOfRange };
-
-std::wstring PromptText(Prompt prompt)
-{
-	if (prompt == Prompt::NotAnInteger)
-		return ProgramString(IDS_PARSE_INT);
-	const std::wstring strFormat = ProgramString(IDS_PARSE_INT_RANGE);
-	EXPECT_NE(std::wstring::npos, strFormat.find(L"%1")) << "the range prompt names its lower bound";
-	EXPECT_NE(std::wstring::npos, strFormat.find(L"%2")) << "the range prompt names its upper bound";
-	return Replaced(Replaced(strFormat, L"%1", L"0"), L"%2", L"255");
-}
-
-void ExpectPrompt(Prompt prompt, const AgentBox& box)
-{
-	EXPECT_EQ(APP_NAME, box.strCaption);
-	EXPECT_EQ(PromptText(prompt), box.strText) << "shown: " << Utf8(box.strText);
-	EXPECT_EQ(std::wstring::npos, box.strText.find(L'%'));
-	EXPECT_EQ(BoxIcon::Warning, box.icon) << "the exclamation icon";
-	EXPECT_EQ(std::vector<int>{ IDOK }, box.anButtons);
-	EXPECT_EQ(Dialog(), box.hOwner);
-}
 
 // The dialog's default button as the dialog manager sees it, for failure messages.
 std::string DefaultButtonReport()
@@ -93,16 +44,6 @@ std::vector<Lamp> LampsFor(LineWord dwLines)
 	return lamps;
 }
 
-// The card in slot 0 with its inputs and outputs as given, still from now on.
-void SetCardLines(LineWord dwInputs, LineWord dwOutputs)
-{
-	OnUi([=] {
-		CH367Sim_SetInputs(SLOT, USHORT(dwInputs));
-		CH367Sim_SetRegister(SLOT, REG_DO_LO, UCHAR(dwOutputs & 0xFF));
-		CH367Sim_SetRegister(SLOT, REG_DO_HI, UCHAR(dwOutputs >> 8));
-	});
-}
-
 void ExpectLamps(LineWord dwInputs, LineWord dwOutputs)
 {
 	EXPECT_EQ(LampsFor(dwInputs), LampsOf(IDC_LAMP_DI0, LINES)) << "input lamps for 0x" << std::hex << dwInputs;
@@ -112,27 +53,7 @@ void ExpectLamps(LineWord dwInputs, LineWord dwOutputs)
 // One card, in slot 0, opened with "打开"; returns the handle that the program got.
 DeviceHandle OpenCard()
 {
-	OnUi([] {
-		CH367Sim_Reset();
-		CH367Sim_AddCard(SLOT, 0x31, BOARD_TYPE);
-	});
-	Click(IDC_BTN_OPEN);
-	DeviceHandle hDevice = 0;
-	for (const LibraryCall& call : Calls())
-		if (call.strName == "QX_QVR_DeviceOpen")
-			hDevice = call.nResult;
-	EXPECT_NE(0, hDevice) << "the card did not open";
-	return hDevice;
-}
-
-// The bridge calls in the simulator's log but the reads (the refresh's).
-std::vector<CH367SimCall> BridgeCallsButReads()
-{
-	std::vector<CH367SimCall> calls;
-	for (const CH367SimCall& call : LoggedCalls())
-		if (call.kind != CH367SIM_READ_IO)
-			calls.push_back(call);
-	return calls;
+	return OpenFreshCard(BOARD_TYPE);
 }
 
 // The control number of labels without a number, as a plain template stores it.
@@ -683,15 +604,15 @@ TEST(Frame, RefreshMakesNoNestedExchangeInsideAnotherHandlersPrompt)
 TEST(Frame, BoxesCarryTheProgramsFileName)
 {
 	// The launcher runs this scenario also against a renamed copy of the program.
-	wchar_t szExpected[MAX_PATH] = L"";
-	if (::GetEnvironmentVariableW(L"QVR_AGENT_APP_NAME", szExpected, MAX_PATH) == 0)
-		wcscpy(szExpected, APP_NAME);
-	EXPECT_EQ(szExpected, ProgramName());
+	std::wstring strExpected = Environment(L"QVR_AGENT_APP_NAME");
+	if (strExpected.empty())
+		strExpected = APP_NAME;
+	EXPECT_EQ(strExpected, ProgramName());
 
 	Click(IDC_BTN_QUERY_STATE);
 	const std::vector<AgentBox> boxes = Boxes();
 	ASSERT_EQ(1u, boxes.size());
-	EXPECT_EQ(szExpected, boxes[0].strCaption);
+	EXPECT_EQ(strExpected, boxes[0].strCaption);
 	EXPECT_EQ(L"未打开", boxes[0].strText);
 	EXPECT_EQ(BoxIcon::None, boxes[0].icon);
 	EXPECT_EQ(Dialog(), boxes[0].hOwner);

@@ -17,29 +17,15 @@
 #include <vector>
 
 #include "DialogAgent.h"
+#include "ScenarioSupport.h"
 #include "SimLog.h"
 #include "resource.h"
 
 namespace {
 
-const wchar_t APP_NAME[] = L"QVRDeviceSample";
 const wchar_t GUARD[] = L"请先打开设备！";
-const UINT IDS_PARSE_INT = 0xF110; // the framework's prompt: no integer
-const ULONG SLOT = 0;              // the one card of the scenarios
 const BoardType BOARD_TYPE = 7;
 const int BRIGHTNESS_MAX = 255;    // the bar's range is 0 to 255, upside down
-
-// Registers of the card.
-const ULONG REG_STROBE_SWITCH = 1;
-const ULONG REG_CH_MODE = 2;
-const ULONG REG_CH_ONOFF = 17;
-const ULONG REG_DI_LO = 66; // 66 to 69: what the refresh reads
-const ULONG REG_DO_HI = 69;
-ULONG RegIntensity(int ch) { return 4 + 16 * ULONG(ch); }
-ULONG RegDelayLo(int ch) { return 6 + 16 * ULONG(ch); }
-ULONG RegDelayHi(int ch) { return 7 + 16 * ULONG(ch); }
-ULONG RegDurationLo(int ch) { return 8 + 16 * ULONG(ch); }
-ULONG RegDurationHi(int ch) { return 9 + 16 * ULONG(ch); }
 
 // The library's light functions that the panel calls.
 const char SET_INTENSITY[] = "QX_QVR_Light_Set_Intensity";
@@ -53,9 +39,6 @@ const char GET_MODE[] = "QX_QVR_Light_GetCHMode";
 const char SET_STATE[] = "QX_QVR_Light_SetChStsOnOff";
 const char SET_ALL_STATES[] = "QX_QVR_Light_Set_AllChStsOnOff";
 
-// What the refresh calls on every tick while a card is connected.
-const std::vector<std::string> REFRESH_CALLS = { "QX_QVR_DI_ReadLine_dW", "QX_QVR_DO_ReadBackLine_dW" };
-
 // The function list, by index.
 const wchar_t* const FUNCTIONS[] = { L"1.设置亮度", L"2.得到当前亮度", L"3.触发延迟时间设置", L"4.得到触发延迟时间",
                                      L"5.设置频闪保持时间", L"6.得到频闪保持时间", L"7.设置输出电流",
@@ -66,25 +49,12 @@ enum
 	F_GET_DURATION, F_SET_CURRENT, F_GET_CURRENT, F_SET_MODE, F_GET_MODE
 };
 
-std::wstring ProgramString(UINT nID)
-{
-	const wchar_t* psz = NULL;
-	const int n = ::LoadStringW(Program(), nID, reinterpret_cast<LPWSTR>(&psz), 0);
-	return n > 0 ? std::wstring(psz, size_t(n)) : std::wstring();
-}
-
 // A call of the library with the board type and handle of the card, then the rest.
 LibraryCall LightCall(const char* pszName, DeviceHandle hDevice, std::vector<long long> rest)
 {
 	std::vector<long long> args = { BOARD_TYPE, hDevice };
 	args.insert(args.end(), rest.begin(), rest.end());
 	return LibCall(pszName, args);
-}
-
-// The calls of the panel: all but the refresh's, pointer arguments as stored.
-std::vector<LibraryCall> PanelCalls()
-{
-	return AsStored(CallsExcept(REFRESH_CALLS));
 }
 
 // The transfers that reached the card, without the refresh's reads.
@@ -99,19 +69,6 @@ std::vector<Transfer> CardTransfers()
 	return transfers;
 }
 
-void ClearRecords()
-{
-	ClearCalls();
-	OnUi([] { CH367Sim_ClearLog(); });
-}
-
-UCHAR CardRegister(ULONG nReg)
-{
-	UCHAR byValue = 0;
-	OnUi([&] { byValue = SimRegister(SLOT, nReg); });
-	return byValue;
-}
-
 void SetRegisters(const std::vector<std::pair<ULONG, UCHAR>>& registers)
 {
 	OnUi([&] {
@@ -120,52 +77,13 @@ void SetRegisters(const std::vector<std::pair<ULONG, UCHAR>>& registers)
 	});
 }
 
-void FailReads(ULONG nReg, bool bFail)
-{
-	OnUi([=] { CH367Sim_FailRegister(SLOT, nReg, bFail, FALSE); });
-}
-
 // One card in slot 0, with these registers, opened with "打开"; the records are
 // cleared afterwards. Returns the handle that the program got.
 DeviceHandle OpenCard(const std::vector<std::pair<ULONG, UCHAR>>& registers = {})
 {
-	OnUi([] {
-		CH367Sim_Reset();
-		CH367Sim_AddCard(SLOT, 0x31, BOARD_TYPE);
-	});
-	SetRegisters(registers);
-	Click(IDC_BTN_OPEN);
-	DeviceHandle hDevice = 0;
-	for (const LibraryCall& call : Calls())
-		if (call.strName == "QX_QVR_DeviceOpen")
-			hDevice = call.nResult;
-	EXPECT_NE(0, hDevice) << "the card did not open";
+	const DeviceHandle hDevice = OpenFreshCard(BOARD_TYPE, [&] { SetRegisters(registers); });
 	ClearRecords();
 	return hDevice;
-}
-
-std::vector<AgentBox> BoxesFrom(size_t nFrom)
-{
-	const std::vector<AgentBox> boxes = Boxes();
-	return std::vector<AgentBox>(boxes.begin() + std::min(nFrom, boxes.size()), boxes.end());
-}
-
-std::vector<std::wstring> TextsOf(const std::vector<AgentBox>& boxes)
-{
-	std::vector<std::wstring> texts;
-	for (const AgentBox& box : boxes)
-		texts.push_back(box.strText);
-	return texts;
-}
-
-// A box of the dialog's own: owned by it, the program's name, one OK button, no icon.
-void ExpectDialogBox(const wchar_t* pszText, const AgentBox& box)
-{
-	EXPECT_EQ(pszText, box.strText);
-	EXPECT_EQ(APP_NAME, box.strCaption);
-	EXPECT_EQ(BoxIcon::None, box.icon);
-	EXPECT_EQ(std::vector<int>{ IDOK }, box.anButtons);
-	EXPECT_EQ(Dialog(), box.hOwner);
 }
 
 // The displays of the panel that no reading of the card changes.
@@ -233,7 +151,7 @@ TEST(Light, WithoutACardTheGuardedHandlersShowTheBoxAndCallNothing)
 	// The refused press did not toggle the on/off state: the first press with a card switches on.
 	const DeviceHandle hDevice = OpenCard();
 	Click(IDC_BTN_CHANNEL_ONOFF);
-	EXPECT_EQ(std::vector<LibraryCall>{ LightCall(SET_STATE, hDevice, { 0, CH_STS_ON }) }, PanelCalls());
+	EXPECT_EQ(std::vector<LibraryCall>{ LightCall(SET_STATE, hDevice, { 0, CH_STS_ON }) }, HandlerCalls());
 	EXPECT_EQ(L"OFF", Text(IDC_BTN_CHANNEL_ONOFF));
 }
 
@@ -327,7 +245,7 @@ TEST(Light, ARefusedFieldBringsThePromptAndEachHandlerCarriesOn)
 		}
 		const std::vector<AgentBox> boxes = BoxesFrom(nBoxes);
 		EXPECT_EQ(c.bPrompt ? std::vector<std::wstring>{ PROMPT } : std::vector<std::wstring>{}, TextsOf(boxes));
-		const std::vector<LibraryCall> calls = PanelCalls();
+		const std::vector<LibraryCall> calls = HandlerCalls();
 		EXPECT_EQ(c.calls, calls);
 		if (!boxes.empty() && !calls.empty())
 		{
@@ -394,7 +312,7 @@ TEST(Light, ApplyRunsTheFunctionOfTheListByItsIndex)
 		ClearRecords();
 
 		Click(IDC_BTN_APPLY);
-		EXPECT_EQ(c.calls, PanelCalls());
+		EXPECT_EQ(c.calls, HandlerCalls());
 		EXPECT_EQ(c.transfers, CardTransfers());
 		EXPECT_EQ(c.pszCurParam, Text(IDC_EDIT_CUR_PARAM));
 		EXPECT_EQ(strSetParam, Text(IDC_EDIT_SET_PARAM)) << "\"应用\" leaves the value field";
@@ -449,7 +367,7 @@ TEST(Light, PickingASetterPreFillsTheValueFieldWithTheCardsValue)
 			FailReads(c.nFailReads, true);
 		ClearRecords();
 		Select(IDC_COMBO_FUNCTION, c.nFunction);
-		EXPECT_EQ(c.calls, PanelCalls());
+		EXPECT_EQ(c.calls, HandlerCalls());
 		EXPECT_EQ(c.transfers, CardTransfers());
 		EXPECT_EQ(c.pszSetParam, Text(IDC_EDIT_SET_PARAM));
 		EXPECT_EQ(L"156", Text(IDC_EDIT_CUR_PARAM)) << "picking a function leaves the current value";
@@ -487,7 +405,7 @@ TEST(Light, WithoutACardPickingASetterPutsZeroAndShowsNoBox)
 	ClearRecords();
 	Type(IDC_EDIT_SET_PARAM, L"keep");
 	Select(IDC_COMBO_FUNCTION, F_SET_DELAY);
-	EXPECT_EQ(std::vector<LibraryCall>{ LightCall(GET_DELAY, hDevice, { 0, 0 }) }, PanelCalls());
+	EXPECT_EQ(std::vector<LibraryCall>{ LightCall(GET_DELAY, hDevice, { 0, 0 }) }, HandlerCalls());
 	EXPECT_EQ(std::vector<Transfer>{}, CardTransfers());
 	EXPECT_EQ(L"0", Text(IDC_EDIT_SET_PARAM));
 	EXPECT_EQ(0u, Boxes().size()) << testing::PrintToString(Boxes());
@@ -500,7 +418,7 @@ TEST(Light, TheValueFieldIsConvertedAsADecimalAndSentEvenWhenTheLibraryRefusesIt
 	// Right after the open, "应用" on the preselected "1.设置亮度" with the field still empty.
 	ASSERT_EQ(L"", Text(IDC_EDIT_SET_PARAM));
 	Click(IDC_BTN_APPLY);
-	EXPECT_EQ(std::vector<LibraryCall>{ LightCall(SET_INTENSITY, hDevice, { 0, 0 }) }, PanelCalls());
+	EXPECT_EQ(std::vector<LibraryCall>{ LightCall(SET_INTENSITY, hDevice, { 0, 0 }) }, HandlerCalls());
 	EXPECT_EQ(std::vector<Transfer>{ W(4, 0) }, CardTransfers());
 
 	struct Case
@@ -533,7 +451,7 @@ TEST(Light, TheValueFieldIsConvertedAsADecimalAndSentEvenWhenTheLibraryRefusesIt
 		Type(IDC_EDIT_SET_PARAM, c.pszTyped);
 		ClearRecords();
 		Click(IDC_BTN_APPLY);
-		EXPECT_EQ(std::vector<LibraryCall>{ LightCall(SETTER_OF[c.nFunction], hDevice, { 0, c.nSent }) }, PanelCalls());
+		EXPECT_EQ(std::vector<LibraryCall>{ LightCall(SETTER_OF[c.nFunction], hDevice, { 0, c.nSent }) }, HandlerCalls());
 		EXPECT_EQ(c.transfers, CardTransfers());
 		EXPECT_EQ(c.pszTyped, Text(IDC_EDIT_SET_PARAM));
 		EXPECT_EQ(L"", Text(IDC_EDIT_CUR_PARAM));
@@ -573,12 +491,12 @@ void RunBarSteps(const std::vector<BarStep>& steps, DeviceHandle hDevice)
 		EXPECT_EQ(BRIGHTNESS_MAX - step.nBrightness, ScrollPos(IDC_SCROLLBAR_INTENSITY));
 		if (hDevice != 0 && step.bSent)
 		{
-			EXPECT_EQ(std::vector<LibraryCall>{ LightCall(SET_INTENSITY, hDevice, { 0, step.nBrightness }) }, PanelCalls());
+			EXPECT_EQ(std::vector<LibraryCall>{ LightCall(SET_INTENSITY, hDevice, { 0, step.nBrightness }) }, HandlerCalls());
 			EXPECT_EQ(std::vector<Transfer>{ W(4, UCHAR(step.nBrightness)) }, CardTransfers());
 		}
 		else
 		{
-			EXPECT_EQ(std::vector<LibraryCall>{}, PanelCalls());
+			EXPECT_EQ(std::vector<LibraryCall>{}, HandlerCalls());
 			EXPECT_EQ(std::vector<Transfer>{}, CardTransfers());
 		}
 	}
@@ -613,7 +531,7 @@ TEST(Light, TheBarStepsStopAtItsEndsAndTheThumbTrackSendsEachPosition)
 	Type(IDC_EDIT_SET_PARAM, L"100");
 	ClearRecords();
 	Click(IDC_BTN_APPLY);
-	EXPECT_EQ(std::vector<LibraryCall>{ LightCall(SET_INTENSITY, hDevice, { 0, 100 }) }, PanelCalls());
+	EXPECT_EQ(std::vector<LibraryCall>{ LightCall(SET_INTENSITY, hDevice, { 0, 100 }) }, HandlerCalls());
 	EXPECT_EQ(100, CardRegister(RegIntensity(0)));
 	EXPECT_EQ(L"126", Text(IDC_EDIT_INTENSITY));
 	EXPECT_EQ(129, ScrollPos(IDC_SCROLLBAR_INTENSITY));
@@ -650,7 +568,7 @@ TEST(Light, TheChannelPickedIsTheChannelOfTheNextCallsAndNothingElseChanges)
 
 	ClearRecords();
 	Select(IDC_COMBO_CHANNEL, 2);
-	EXPECT_EQ(std::vector<LibraryCall>{}, PanelCalls());
+	EXPECT_EQ(std::vector<LibraryCall>{}, HandlerCalls());
 	EXPECT_EQ(std::vector<Transfer>{}, CardTransfers());
 	Displays after = before;
 	after.strChannel = L"通道3";
@@ -658,13 +576,13 @@ TEST(Light, TheChannelPickedIsTheChannelOfTheNextCallsAndNothingElseChanges)
 
 	// The bar's next step: its own brightness, changed by the step, to the new channel.
 	Scroll(IDC_SCROLLBAR_INTENSITY, SB_LINEDOWN, 0);
-	EXPECT_EQ(std::vector<LibraryCall>{ LightCall(SET_INTENSITY, hDevice, { 2, 253 }) }, PanelCalls());
+	EXPECT_EQ(std::vector<LibraryCall>{ LightCall(SET_INTENSITY, hDevice, { 2, 253 }) }, HandlerCalls());
 	EXPECT_EQ(std::vector<Transfer>{ W(36, 253) }, CardTransfers());
 	EXPECT_EQ(254, CardRegister(RegIntensity(0)));
 
 	ClearRecords();
 	Click(IDC_BTN_APPLY);
-	EXPECT_EQ(std::vector<LibraryCall>{ LightCall(GET_INTENSITY, hDevice, { 2, 253 }) }, PanelCalls());
+	EXPECT_EQ(std::vector<LibraryCall>{ LightCall(GET_INTENSITY, hDevice, { 2, 253 }) }, HandlerCalls());
 	EXPECT_EQ(L"253", Text(IDC_EDIT_CUR_PARAM));
 
 	// Index n of the list is channel n, in every single-channel call.
@@ -678,7 +596,7 @@ TEST(Light, TheChannelPickedIsTheChannelOfTheNextCallsAndNothingElseChanges)
 		Click(IDC_BTN_STROBE_SWITCH);
 		EXPECT_EQ((std::vector<LibraryCall>{ LightCall(SET_INTENSITY, hDevice, { ch, 10 + ch }),
 		                                     LightCall(SET_MODE, hDevice, { ch, 1 }),
-		                                     LightCall(SET_STATE, hDevice, { ch, CH_STS_STROBE }) }), PanelCalls());
+		                                     LightCall(SET_STATE, hDevice, { ch, CH_STS_STROBE }) }), HandlerCalls());
 		EXPECT_EQ(10 + ch, CardRegister(RegIntensity(ch)));
 		EXPECT_EQ(1 << ch, CardRegister(REG_STROBE_SWITCH));
 	}
@@ -729,7 +647,7 @@ TEST(Light, TheOnOffButtonTogglesOneStateAcrossChannelsAndTheAllChannelsButtonsL
 			Select(IDC_COMBO_CHANNEL, p.nChannel);
 		ClearRecords();
 		Click(p.nID);
-		EXPECT_EQ(p.calls, PanelCalls());
+		EXPECT_EQ(p.calls, HandlerCalls());
 		EXPECT_EQ(p.transfers, CardTransfers());
 		EXPECT_EQ(p.pszCaption, Text(IDC_BTN_CHANNEL_ONOFF));
 	}
@@ -771,7 +689,7 @@ TEST(Light, TheRadioButtonsSendTheirModeAndTheStrobeSwitchItsState)
 		SCOPED_TRACE(testing::Message() << "control " << p.nID);
 		ClearRecords();
 		Click(p.nID);
-		EXPECT_EQ(p.calls, PanelCalls());
+		EXPECT_EQ(p.calls, HandlerCalls());
 		EXPECT_EQ(p.transfers, CardTransfers());
 		EXPECT_EQ(BST_CHECKED, Check(p.nTicked));
 		EXPECT_EQ(BST_UNCHECKED, Check(p.nTicked == IDC_RADIO_PWM ? IDC_RADIO_STROBE : IDC_RADIO_PWM));
@@ -782,7 +700,7 @@ TEST(Light, TheRadioButtonsSendTheirModeAndTheStrobeSwitchItsState)
 	SetRegisters({ { REG_CH_MODE, 0x00 }, { REG_STROBE_SWITCH, 0x00 } });
 	ClearRecords();
 	Click(IDC_BTN_STROBE_SWITCH);
-	EXPECT_EQ(std::vector<LibraryCall>{ LightCall(SET_STATE, hDevice, { CH, CH_STS_STROBE }) }, PanelCalls());
+	EXPECT_EQ(std::vector<LibraryCall>{ LightCall(SET_STATE, hDevice, { CH, CH_STS_STROBE }) }, HandlerCalls());
 	EXPECT_EQ((std::vector<Transfer>{ R(REG_CH_MODE, 0x00), R(REG_CH_ONOFF, 0x05) }), CardTransfers());
 	EXPECT_EQ(0u, Boxes().size()) << testing::PrintToString(Boxes());
 }
@@ -800,11 +718,11 @@ TEST(Light, TextTypedIntoTheCombosEditFieldsIsNeverRead)
 	ClearRecords();
 	TypeIntoCombo(IDC_COMBO_CHANNEL, L"通道4");
 	EXPECT_EQ(L"通道4", Text(IDC_COMBO_CHANNEL));
-	EXPECT_EQ(std::vector<LibraryCall>{}, PanelCalls());
+	EXPECT_EQ(std::vector<LibraryCall>{}, HandlerCalls());
 	Click(IDC_BTN_CHANNEL_ONOFF);
 	Scroll(IDC_SCROLLBAR_INTENSITY, SB_LINEDOWN, 0);
 	EXPECT_EQ((std::vector<LibraryCall>{ LightCall(SET_STATE, hDevice, { 1, CH_STS_ON }),
-	                                     LightCall(SET_INTENSITY, hDevice, { 1, 254 }) }), PanelCalls());
+	                                     LightCall(SET_INTENSITY, hDevice, { 1, 254 }) }), HandlerCalls());
 
 	// A getter's name typed over "1.设置亮度": "应用" goes by the list's selection,
 	// which typing leaves at "1.设置亮度" or at none; the getter is never run.
@@ -817,11 +735,11 @@ TEST(Light, TextTypedIntoTheCombosEditFieldsIsNeverRead)
 	Click(IDC_BTN_APPLY);
 	if (nSel == F_SET_INTENSITY)
 	{
-		EXPECT_EQ(std::vector<LibraryCall>{ LightCall(SET_INTENSITY, hDevice, { 1, 9 }) }, PanelCalls());
+		EXPECT_EQ(std::vector<LibraryCall>{ LightCall(SET_INTENSITY, hDevice, { 1, 9 }) }, HandlerCalls());
 	}
 	else
 	{
-		EXPECT_EQ(std::vector<LibraryCall>{}, PanelCalls()) << "no function is selected";
+		EXPECT_EQ(std::vector<LibraryCall>{}, HandlerCalls()) << "no function is selected";
 	}
 	EXPECT_EQ(strCurParam, Text(IDC_EDIT_CUR_PARAM));
 	EXPECT_EQ(0u, Boxes().size()) << testing::PrintToString(Boxes());

@@ -20,13 +20,6 @@ const UINT_PTR TIMER_REFRESH = 1;
 const int ROUNDS = 10;
 const int TICKS_PER_ROUND = 10;
 
-std::wstring Environment(const wchar_t* pszName)
-{
-	wchar_t szValue[MAX_PATH] = L"";
-	const DWORD n = ::GetEnvironmentVariableW(pszName, szValue, MAX_PATH);
-	return n > 0 && n < MAX_PATH ? szValue : L"";
-}
-
 // The measurement runs on the user-interface thread from a timer of its own,
 // while the agent's hooks are lifted (see LiftHooks). Beside the tick it times
 // the window calls that a tick makes, made directly: STM_SETICON to each of the 32
