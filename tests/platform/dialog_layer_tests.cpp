@@ -894,6 +894,37 @@ TEST_F(FrameworkStartTest, ADialogProgramEndsWithoutAMessageLoop)
 	EXPECT_EQ(WPARAM(0), nQuitCode);
 }
 
+// A dialog program whose main dialog cannot be created (its template is missing):
+// DoModal gives -1 before the window got any message, and the dialog object,
+// gone at the end of its block, leaves no main window behind for AfxWinMain.
+TEST_F(FrameworkStartTest, AMainDialogThatCannotBeCreatedLeavesNoMainWindow)
+{
+	MessageBoxCatcher catcher;
+	INT_PTR nResult = 0;
+	CWnd notSeen;
+	CWnd* pMainWndAfterDialog = &notSeen;
+	theApp.m_nExitCode = 6;
+	theApp.m_fnInitInstance = [&]() {
+		{
+			CLayerDlg dlg(NULL, IDD_MISSING);
+			theApp.m_pMainWnd = &dlg;
+			nResult = dlg.DoModal();
+			EXPECT_EQ(&dlg, theApp.m_pMainWnd) << "no window was destroyed that could clear it";
+		}
+		pMainWndAfterDialog = theApp.m_pMainWnd;
+		return FALSE;
+	};
+
+	EXPECT_EQ(6, RunWinMain());
+
+	EXPECT_EQ(-1, nResult);
+	EXPECT_EQ(nullptr, pMainWndAfterDialog) << "the destroyed dialog is still the main window";
+	EXPECT_EQ(0, theApp.m_nRunCalls);
+	EXPECT_EQ(1, theApp.m_nExitInstanceCalls);
+	EXPECT_FALSE(TakeQuitMessage()) << "no window ended, so no WM_QUIT";
+	ExpectNoBoxes(catcher);
+}
+
 // Without string AFX_IDS_APP_TITLE the application is named after the program's
 // file name; that name captions the framework's boxes.
 TEST_F(FrameworkStartTest, TheApplicationIsNamedAfterTheProgramFile)

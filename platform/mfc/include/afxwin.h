@@ -259,6 +259,8 @@ public:
 	void GetClientRect(LPRECT lpRect) const;
 	CWnd* SetFocus();
 	static CWnd* PASCAL GetFocus();
+	// The window of the thread that holds the mouse capture, or NULL.
+	static CWnd* PASCAL GetCapture();
 	HICON SetIcon(HICON hIcon, BOOL bBigIcon);
 	CMenu* GetSystemMenu(BOOL bRevert) const;
 	UINT_PTR SetTimer(UINT_PTR nIDEvent, UINT nElapse, void (CALLBACK* lpfnTimer)(HWND, UINT, UINT_PTR, DWORD));
@@ -380,6 +382,9 @@ class CEdit : public CWnd
 {
 public:
 	void SetSel(int nStartChar, int nEndChar) { SendMessage(EM_SETSEL, nStartChar, nEndChar); }
+	// Whether the text was changed by typing since it was last set (setting a text clears it).
+	BOOL GetModify() const { return (BOOL)::SendMessage(m_hWnd, EM_GETMODIFY, 0, 0); }
+	void SetModify(BOOL bModified = TRUE) { SendMessage(EM_SETMODIFY, bModified, 0); }
 };
 
 class CComboBox : public CWnd

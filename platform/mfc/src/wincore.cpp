@@ -74,6 +74,12 @@ CWnd::~CWnd()
 {
 	if (m_hWnd != NULL && FromHandlePermanent(m_hWnd) == this)
 		DestroyWindow();
+
+	// A main window object that goes without its window having been destroyed
+	// through it (a dialog that could not be created, say) leaves no pointer behind.
+	CWinThread* pThread = AfxGetThread();
+	if (pThread != NULL && pThread->m_pMainWnd == this)
+		pThread->m_pMainWnd = NULL;
 }
 
 BOOL CWnd::SubclassWindow(HWND hWnd)
@@ -383,6 +389,11 @@ CWnd* CWnd::SetFocus()
 CWnd* PASCAL CWnd::GetFocus()
 {
 	return FromHandle(::GetFocus());
+}
+
+CWnd* PASCAL CWnd::GetCapture()
+{
+	return FromHandle(::GetCapture());
 }
 
 HICON CWnd::SetIcon(HICON hIcon, BOOL bBigIcon)
