@@ -3,8 +3,6 @@
 #include "QVRDeviceSample.h"
 #include "QVRDeviceSampleDlg.h"
 
-#include <stdlib.h>
-
 namespace {
 
 const UINT_PTR TIMER_REFRESH = 1;     // the lamp refresh
@@ -111,7 +109,7 @@ END_MESSAGE_MAP()
 CQVRDeviceSampleDlg::CQVRDeviceSampleDlg(CWnd* pParent)
 	: CDialog(CQVRDeviceSampleDlg::IDD, pParent),
 	  m_nIntensity(0), m_bConnected(FALSE), m_hLampOn(NULL), m_hLampOff(NULL), m_dwDoState(0),
-	  m_bExchanging(FALSE), m_hReadBackFailed(0)
+	  m_bExchanging(FALSE), m_hReadBackFailed(0), m_nBarFailure(RC_OK)
 {
 	m_strTemp = _T("");
 	m_strCurParam = _T("");
@@ -147,9 +145,22 @@ void CQVRDeviceSampleDlg::DoDataExchange(CDataExchange* pDX)
 	DDX_Control(pDX, IDC_COMBO_FUNCTION,      m_cbFunction);
 	DDX_Control(pDX, IDC_COMBO_CHANNEL,       m_cbChannel);
 	DDX_Text   (pDX, IDC_EDIT_CUR_PARAM,      m_strCurParam);
-	DDX_Text   (pDX, IDC_EDIT_FILTER_TIME,    m_nFilterTime);
-	DDV_MinMaxInt(pDX, m_nFilterTime, 0, FILTER_TIME_MAX);
+	// What the person types into the filter field stays there until an exchange
+	// from the controls has taken it; the exchanges towards the controls (every
+	// tick's among them) leave it alone meanwhile.
+	if (pDX->m_bSaveAndValidate || !TypedInto(IDC_EDIT_FILTER_TIME))
+	{
+		DDX_Text   (pDX, IDC_EDIT_FILTER_TIME,    m_nFilterTime);
+		DDV_MinMaxInt(pDX, m_nFilterTime, 0, FILTER_TIME_MAX);
+		if (pDX->m_bSaveAndValidate)
+			static_cast<CEdit*>(GetDlgItem(IDC_EDIT_FILTER_TIME))->SetModify(FALSE);
+	}
 	DDX_Text   (pDX, IDC_EDIT_FILTER_READ,    m_strFilterRead);
+}
+
+BOOL CQVRDeviceSampleDlg::TypedInto(int nID) const
+{
+	return static_cast<CEdit*>(GetDlgItem(nID))->GetModify();
 }
 
 /////////////////////////////////////////////////////////////////////////////
@@ -257,16 +268,46 @@ BOOL CQVRDeviceSampleDlg::CheckConnection()
 	return FALSE;
 }
 
+BOOL CQVRDeviceSampleDlg::SettingDone(ResultCode nResult)
+{
+	if (nResult == RC_OK)
+		return TRUE;
+	MessageBox(_T("设置失败！"));
+	return FALSE;
+}
+
+BOOL CQVRDeviceSampleDlg::ReadNumber(int nID, int& nValue, int nMin, int nMax)
+{
+	// The platform's own conversion of a field differs between systems (some take
+	// the leading digits of "1e3"); the data exchange's takes whole numbers alone.
+	CDataExchange dx(this, TRUE);
+	try
+	{
+		DDX_Text(&dx, nID, nValue);
+		DDV_MinMaxInt(&dx, nValue, nMin, nMax);
+	}
+	catch (const CUserException&)
+	{
+		return FALSE; // the prompt has been shown
+	}
+	return TRUE;
+}
+
 /////////////////////////////////////////////////////////////////////////////
 // Step1: the card
 
 void CQVRDeviceSampleDlg::OnBtnOpen()
 {
+	// Only a whole number names a card: a slip of the keyboard opens none, and the
+	// card that the dialog holds stays open.
+	int nCardNo = 0;
+	if (!ReadNumber(IDC_EDIT_CARD_NO, nCardNo))
+		return;
+
 	// A card that the dialog still holds is closed first: it would otherwise stay
 	// open in the library, out of the dialog's reach.
 	OnBtnClose();
 
-	const int nCardNo = static_cast<int>(GetDlgItemInt(IDC_EDIT_CARD_NO, NULL, TRUE));
 	m_hDevice = QX_QVR_DeviceOpen(nCardNo, &m_nBoardType);
 	if (m_hDevice == 0)
 	{
@@ -314,10 +355,10 @@ void CQVRDeviceSampleDlg::OnSelchangeChannel()
 	m_nChannel = m_cbChannel.GetCurSel();
 }
 
-int CQVRDeviceSampleDlg::ReadSetValue()
+BOOL CQVRDeviceSampleDlg::ReadSetValue(int& nValue, int nMin, int nMax)
 {
 	GetDlgItemText(IDC_EDIT_SET_PARAM, m_strTemp);
-	return static_cast<int>(strtol(m_strTemp, NULL, 10));
+	return ReadNumber(IDC_EDIT_SET_PARAM, nValue, nMin, nMax);
 }
 
 void CQVRDeviceSampleDlg::OnBtnApply()
@@ -331,27 +372,34 @@ void CQVRDeviceSampleDlg::OnBtnApply()
 	if (!CheckConnection())
 		return;
 
+	// A setter sends only a whole number (the brightness within the bar's range);
+	// a getter whose read fails shows no number as the card's.
+	int nValue = 0;
+	ResultCode nRead = RC_OK;
 	switch (nFunction)
 	{
 	case FUNC_SET_INTENSITY:
-		QX_QVR_Light_Set_Intensity(m_nBoardType, m_hDevice, m_nChannel, ReadSetValue());
+		if (ReadSetValue(nValue, 0, INTENSITY_MAX))
+			SettingDone(QX_QVR_Light_Set_Intensity(m_nBoardType, m_hDevice, m_nChannel, nValue));
 		break;
 	case FUNC_GET_INTENSITY:
-		QX_QVR_Light_Get_Intensity(m_nBoardType, m_hDevice, m_nChannel, &nIntesity);
+		nRead = QX_QVR_Light_Get_Intensity(m_nBoardType, m_hDevice, m_nChannel, &nIntesity);
 		m_strCurParam.Format(_T("%d"), nIntesity);
 		break;
 	case FUNC_SET_TRIGGER_DELAY:
-		QX_QVR_Light_Set_TriggerDelay(m_nBoardType, m_hDevice, m_nChannel, ReadSetValue());
+		if (ReadSetValue(nValue))
+			SettingDone(QX_QVR_Light_Set_TriggerDelay(m_nBoardType, m_hDevice, m_nChannel, nValue));
 		break;
 	case FUNC_GET_TRIGGER_DELAY:
-		QX_QVR_Light_Get_TriggerDelay(m_nBoardType, m_hDevice, m_nChannel, &nStrobeTime1);
+		nRead = QX_QVR_Light_Get_TriggerDelay(m_nBoardType, m_hDevice, m_nChannel, &nStrobeTime1);
 		m_strCurParam.Format(_T("%ld"), static_cast<long>(nStrobeTime1));
 		break;
 	case FUNC_SET_STROBE_DURATION:
-		QX_QVR_Light_Set_StrobeDuration(m_nBoardType, m_hDevice, m_nChannel, ReadSetValue());
+		if (ReadSetValue(nValue))
+			SettingDone(QX_QVR_Light_Set_StrobeDuration(m_nBoardType, m_hDevice, m_nChannel, nValue));
 		break;
 	case FUNC_GET_STROBE_DURATION:
-		QX_QVR_Light_Get_StrobeDuration(m_nBoardType, m_hDevice, m_nChannel, &nHoldTime2);
+		nRead = QX_QVR_Light_Get_StrobeDuration(m_nBoardType, m_hDevice, m_nChannel, &nHoldTime2);
 		m_strCurParam.Format(_T("%ld"), static_cast<long>(nHoldTime2));
 		break;
 	case FUNC_SET_CURRENT:
@@ -360,15 +408,18 @@ void CQVRDeviceSampleDlg::OnBtnApply()
 		m_strCurParam = _T("0");
 		break;
 	case FUNC_SET_MODE:
-		QX_QVR_Light_SetCHMode(m_nBoardType, m_hDevice, m_nChannel, ReadSetValue());
+		if (ReadSetValue(nValue))
+			SettingDone(QX_QVR_Light_SetCHMode(m_nBoardType, m_hDevice, m_nChannel, nValue));
 		break;
 	case FUNC_GET_MODE:
-		QX_QVR_Light_GetCHMode(m_nBoardType, m_hDevice, m_nChannel, &nCHMode1);
+		nRead = QX_QVR_Light_GetCHMode(m_nBoardType, m_hDevice, m_nChannel, &nCHMode1);
 		m_strCurParam.Format(_T("%d"), nCHMode1);
 		break;
 	default:
 		break;
 	}
+	if (nRead != RC_OK)
+		m_strCurParam = _T("获取失败！");
 	UpdateData(FALSE);
 }
 
@@ -380,32 +431,38 @@ void CQVRDeviceSampleDlg::OnSelchangeFunction()
 	int nHoldTime2 = 0;
 	ChannelMode nCHMode1 = 0;
 
-	// A setter starts from the value that the card holds now.
+	// A setter starts from the value that the card holds now; where the card
+	// cannot be read, the field keeps what it shows.
 	BOOL bSetter = TRUE;
+	ResultCode nRead = RC_OK;
+	CString strValue;
 	switch (m_cbFunction.GetCurSel())
 	{
 	case FUNC_SET_INTENSITY:
-		QX_QVR_Light_Get_Intensity(m_nBoardType, m_hDevice, m_nChannel, &nIntesity);
-		m_strTemp.Format(_T("%d"), nIntesity);
+		nRead = QX_QVR_Light_Get_Intensity(m_nBoardType, m_hDevice, m_nChannel, &nIntesity);
+		strValue.Format(_T("%d"), nIntesity);
 		break;
 	case FUNC_SET_TRIGGER_DELAY:
-		QX_QVR_Light_Get_TriggerDelay(m_nBoardType, m_hDevice, m_nChannel, &nStrobeTime1);
-		m_strTemp.Format(_T("%ld"), static_cast<long>(nStrobeTime1));
+		nRead = QX_QVR_Light_Get_TriggerDelay(m_nBoardType, m_hDevice, m_nChannel, &nStrobeTime1);
+		strValue.Format(_T("%ld"), static_cast<long>(nStrobeTime1));
 		break;
 	case FUNC_SET_STROBE_DURATION:
-		QX_QVR_Light_Get_StrobeDuration(m_nBoardType, m_hDevice, m_nChannel, &nHoldTime2);
-		m_strTemp.Format(_T("%ld"), static_cast<long>(nHoldTime2));
+		nRead = QX_QVR_Light_Get_StrobeDuration(m_nBoardType, m_hDevice, m_nChannel, &nHoldTime2);
+		strValue.Format(_T("%ld"), static_cast<long>(nHoldTime2));
 		break;
 	case FUNC_SET_MODE:
-		QX_QVR_Light_GetCHMode(m_nBoardType, m_hDevice, m_nChannel, &nCHMode1);
-		m_strTemp.Format(_T("%d"), nCHMode1);
+		nRead = QX_QVR_Light_GetCHMode(m_nBoardType, m_hDevice, m_nChannel, &nCHMode1);
+		strValue.Format(_T("%d"), nCHMode1);
 		break;
 	default:
 		bSetter = FALSE;
 		break;
 	}
-	if (bSetter)
+	if (bSetter && nRead == RC_OK)
+	{
+		m_strTemp = strValue;
 		SetDlgItemText(IDC_EDIT_SET_PARAM, m_strTemp);
+	}
 	UpdateData(FALSE);
 }
 
@@ -445,12 +502,30 @@ void CQVRDeviceSampleDlg::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScroll
 		if (m_nIntensity > INTENSITY_MAX)
 			m_nIntensity = INTENSITY_MAX;
 
-		if (bMoved)
+		// The bar and its field show a brightness once the card has taken it.
+		ResultCode nResult = RC_OK;
+		if (bMoved && m_bConnected)
+			nResult = QX_QVR_Light_Set_Intensity(m_nBoardType, m_hDevice, m_nChannel, m_nIntensity);
+		if (nResult != RC_OK)
+		{
+			m_nIntensity = INTENSITY_MAX - m_sbIntensity.GetScrollPos();
+			// A drag or a click of the bar is one setting: while the bar holds the
+			// mouse, a refusal waits to be told until the bar lets it go.
+			if (GetCapture() == &m_sbIntensity)
+				m_nBarFailure = nResult;
+			else
+				SettingDone(nResult);
+		}
+		else if (bMoved)
 		{
 			m_sbIntensity.SetScrollPos(INTENSITY_MAX - m_nIntensity, TRUE);
 			SetDlgItemInt(IDC_EDIT_INTENSITY, static_cast<UINT>(m_nIntensity), TRUE);
-			if (m_bConnected)
-				QX_QVR_Light_Set_Intensity(m_nBoardType, m_hDevice, m_nChannel, m_nIntensity);
+		}
+		if (nSBCode == SB_ENDSCROLL && m_nBarFailure != RC_OK)
+		{
+			nResult = m_nBarFailure;
+			m_nBarFailure = RC_OK;
+			SettingDone(nResult);
 		}
 	}
 	UpdateData(FALSE);
@@ -463,18 +538,12 @@ void CQVRDeviceSampleDlg::OnBtnChannelOnOff()
 		return;
 	UpdateData(TRUE);
 
-	// The caption names what the next press does.
-	m_bChannelOn = m_bChannelOn ? FALSE : TRUE;
-	if (m_bChannelOn)
-	{
-		QX_QVR_Light_SetChStsOnOff(m_nBoardType, m_hDevice, m_nChannel, CH_STS_ON);
-		SetDlgItemText(IDC_BTN_CHANNEL_ONOFF, _T("OFF"));
-	}
-	else
-	{
-		QX_QVR_Light_SetChStsOnOff(m_nBoardType, m_hDevice, m_nChannel, CH_STS_OFF);
-		SetDlgItemText(IDC_BTN_CHANNEL_ONOFF, _T("ON"));
-	}
+	// The caption names what the next press does; both follow the card.
+	const BOOL bOn = m_bChannelOn ? FALSE : TRUE;
+	if (!SettingDone(QX_QVR_Light_SetChStsOnOff(m_nBoardType, m_hDevice, m_nChannel, bOn ? CH_STS_ON : CH_STS_OFF)))
+		return;
+	m_bChannelOn = bOn;
+	SetDlgItemText(IDC_BTN_CHANNEL_ONOFF, m_bChannelOn ? _T("OFF") : _T("ON"));
 }
 
 void CQVRDeviceSampleDlg::OnRadioPwm()
@@ -482,8 +551,10 @@ void CQVRDeviceSampleDlg::OnRadioPwm()
 	UpdateData(TRUE);
 	if (!CheckConnection())
 		return;
+	const ChannelMode nSent = m_nChMode;
 	m_nChMode = MODE_PWM;
-	QX_QVR_Light_SetCHMode(m_nBoardType, m_hDevice, m_nChannel, m_nChMode);
+	if (!SettingDone(QX_QVR_Light_SetCHMode(m_nBoardType, m_hDevice, m_nChannel, m_nChMode)))
+		m_nChMode = nSent;
 }
 
 void CQVRDeviceSampleDlg::OnRadioStrobe()
@@ -491,8 +562,10 @@ void CQVRDeviceSampleDlg::OnRadioStrobe()
 	UpdateData(TRUE);
 	if (!CheckConnection())
 		return;
+	const ChannelMode nSent = m_nChMode;
 	m_nChMode = MODE_STROBE;
-	QX_QVR_Light_SetCHMode(m_nBoardType, m_hDevice, m_nChannel, m_nChMode);
+	if (!SettingDone(QX_QVR_Light_SetCHMode(m_nBoardType, m_hDevice, m_nChannel, m_nChMode)))
+		m_nChMode = nSent;
 }
 
 void CQVRDeviceSampleDlg::OnBtnStrobeSwitch()
@@ -500,21 +573,21 @@ void CQVRDeviceSampleDlg::OnBtnStrobeSwitch()
 	UpdateData(TRUE);
 	if (!CheckConnection())
 		return;
-	QX_QVR_Light_SetChStsOnOff(m_nBoardType, m_hDevice, m_nChannel, CH_STS_STROBE);
+	SettingDone(QX_QVR_Light_SetChStsOnOff(m_nBoardType, m_hDevice, m_nChannel, CH_STS_STROBE));
 }
 
 void CQVRDeviceSampleDlg::OnBtnAllChannelsOn()
 {
 	if (!CheckConnection())
 		return;
-	QX_QVR_Light_Set_AllChStsOnOff(m_nBoardType, m_hDevice, CH_STS_ON);
+	SettingDone(QX_QVR_Light_Set_AllChStsOnOff(m_nBoardType, m_hDevice, CH_STS_ON));
 }
 
 void CQVRDeviceSampleDlg::OnBtnAllChannelsOff()
 {
 	if (!CheckConnection())
 		return;
-	QX_QVR_Light_Set_AllChStsOnOff(m_nBoardType, m_hDevice, CH_STS_OFF);
+	SettingDone(QX_QVR_Light_Set_AllChStsOnOff(m_nBoardType, m_hDevice, CH_STS_OFF));
 }
 
 /////////////////////////////////////////////////////////////////////////////
@@ -577,12 +650,17 @@ void CQVRDeviceSampleDlg::RefreshDoState()
 
 void CQVRDeviceSampleDlg::CheckDo(int nLine)
 {
+	// The word holds what the card took; the check box keeps the person's tick.
 	const LineWord dwBit = 1U << nLine;
-	if (IsDlgButtonChecked(IDC_CHECK_DO0 + nLine) == BST_CHECKED)
-		m_dwDoState |= dwBit;
-	else
-		m_dwDoState &= ~dwBit;
-	QX_QVR_DO_WriteLine_dW(m_nBoardType, m_hDevice, m_dwDoState);
+	const LineWord dwWord = IsDlgButtonChecked(IDC_CHECK_DO0 + nLine) == BST_CHECKED ? m_dwDoState | dwBit
+	                                                                                 : m_dwDoState & ~dwBit;
+	WriteOutputs(dwWord);
+}
+
+void CQVRDeviceSampleDlg::WriteOutputs(LineWord dwWord)
+{
+	if (SettingDone(QX_QVR_DO_WriteLine_dW(m_nBoardType, m_hDevice, dwWord)))
+		m_dwDoState = dwWord;
 }
 
 void CQVRDeviceSampleDlg::OnCheckDo0()  { CheckDo(0); }
@@ -609,21 +687,20 @@ void CQVRDeviceSampleDlg::OnCheckDo15()
 
 void CQVRDeviceSampleDlg::OnBtnAllDoOn()
 {
-	m_dwDoState = 0xFFFFFFFF;
-	QX_QVR_DO_WriteLine_dW(m_nBoardType, m_hDevice, 0xFFFFFFFF);
+	WriteOutputs(0xFFFFFFFF);
 }
 
 void CQVRDeviceSampleDlg::OnBtnAllDoOff()
 {
-	m_dwDoState = 0;
-	QX_QVR_DO_WriteLine_dW(m_nBoardType, m_hDevice, 0);
+	WriteOutputs(0);
 }
 
 void CQVRDeviceSampleDlg::OnBtnSetFilter()
 {
-	UpdateData(TRUE);
-	if (QX_QVR_DI_SetFilter(m_nBoardType, m_hDevice, static_cast<FilterTime>(m_nFilterTime)) != RC_OK)
-		MessageBox(_T("设置失败！"));
+	// An entry that the exchange refused is not sent: its prompt says why.
+	if (!UpdateData(TRUE))
+		return;
+	SettingDone(QX_QVR_DI_SetFilter(m_nBoardType, m_hDevice, static_cast<FilterTime>(m_nFilterTime)));
 }
 
 void CQVRDeviceSampleDlg::OnBtnGetFilter()

@@ -7,6 +7,8 @@
 
 #include <QVRDeviceApi.h>
 
+#include <limits.h>
+
 /////////////////////////////////////////////////////////////////////////////
 // CQVRDeviceSampleDlg: opens a card, works its light channels, outputs and input
 // filter by hand, and shows its inputs and outputs as lamps every 100 ms.
@@ -75,8 +77,16 @@ protected:
 private:
 	// The connection guard: TRUE when a card is connected; otherwise says so.
 	BOOL CheckConnection();
-	// The value typed into the set-value field, as a number.
-	int ReadSetValue();
+	// Edit nID as a whole number from nMin to nMax, read as the data exchange reads
+	// an integer field: for anything else the framework's prompt, the focus on the
+	// field with its text selected, and FALSE.
+	BOOL ReadNumber(int nID, int& nValue, int nMin = INT_MIN, int nMax = INT_MAX);
+	// The set-value field into m_strTemp, and as a number from nMin to nMax.
+	BOOL ReadSetValue(int& nValue, int nMin = INT_MIN, int nMax = INT_MAX);
+	// TRUE when the card took a setting; otherwise says so.
+	BOOL SettingDone(ResultCode nResult);
+	// Whether the person has typed into edit nID since the dialog last set its text.
+	BOOL TypedInto(int nID) const;
 	// The lamp refresh of each tick.
 	void RefreshDiState();
 	void RefreshDoState();
@@ -84,6 +94,8 @@ private:
 	void ShowLamps(int nFirstLamp, LineWord dwLines);
 	// Output nLine follows its check box.
 	void CheckDo(int nLine);
+	// Writes the output word; m_dwDoState becomes it once the card took it.
+	void WriteOutputs(LineWord dwWord);
 
 	DeviceHandle m_hDevice;     // the card of every library call; 0: none opened
 	BoardType m_nBoardType;     // as the last successful open reported it
@@ -113,6 +125,9 @@ private:
 	// The handle whose output read-back failure has been shown (0: none), so that
 	// a lasting failure is shown once.
 	DeviceHandle m_hReadBackFailed;
+	// The result of a brightness that the card did not take while the bar held the
+	// mouse (a drag, a click), told when the bar lets it go; RC_OK: none.
+	ResultCode m_nBarFailure;
 };
 
 /////////////////////////////////////////////////////////////////////////////

@@ -979,6 +979,17 @@ void Scroll(int nBarID, UINT nCode, UINT nPos)
 	Submit({ { g_hDialog, WM_VSCROLL, MAKEWPARAM(nCode, nPos), reinterpret_cast<LPARAM>(Item(nBarID)) } });
 }
 
+void Drag(int nID, POINT pt, const std::vector<POINT>& path)
+{
+	HWND hItem = Item(nID);
+	std::vector<Post> posts = { { hItem, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y) } };
+	for (const POINT& ptTo : path)
+		posts.push_back({ hItem, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(ptTo.x, ptTo.y) });
+	const POINT ptEnd = path.empty() ? pt : path.back();
+	posts.push_back({ hItem, WM_LBUTTONUP, 0, MAKELPARAM(ptEnd.x, ptEnd.y) });
+	Submit(posts);
+}
+
 void SysCommand(UINT nCmd)
 {
 	Submit({ { g_hDialog, WM_SYSCOMMAND, nCmd, 0 } });

@@ -45,6 +45,9 @@
 //                             the key arrives; AltKey with Alt held (Alt+F4)
 //     Select(nComboID, i)     the list's selection, then CBN_SELCHANGE
 //     Scroll(nBarID, code, pos)  WM_VSCROLL to the dialog from the bar
+//     Drag(nID, pt, path)     the left button pressed at pt (the control's client
+//                             coordinates), the mouse moved along path, released
+//                             at its last point (at pt: a click)
 //     SysCommand(nCmd)        WM_SYSCOMMAND, as a system-menu entry sends it
 //     CloseFromCaption()      WM_CLOSE, where the caption's close button ends
 //   Inputs made while an InputBatch lives (not nested) reach the queue together
@@ -124,6 +127,7 @@ void Key(UINT nVirtKey);
 void AltKey(UINT nVirtKey);
 void Select(int nComboID, int nIndex);
 void Scroll(int nBarID, UINT nCode, UINT nPos);
+void Drag(int nID, POINT pt, const std::vector<POINT>& path = {});
 void SysCommand(UINT nCmd);
 void CloseFromCaption();
 

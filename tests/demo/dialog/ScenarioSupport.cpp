@@ -66,6 +66,18 @@ void ExpectDialogBox(const std::wstring& strText, const AgentBox& box)
 	EXPECT_EQ(Dialog(), box.hOwner);
 }
 
+void ExpectRefusedField(int nEditID, const std::wstring& strText)
+{
+	EXPECT_EQ(nEditID, FocusId()) << "the focus is on the refused field";
+	EXPECT_EQ(strText, Text(nEditID)) << "the entry stays";
+	EXPECT_EQ(std::make_pair(0, int(strText.size())), Selection(nEditID)) << "all of it selected";
+}
+
+void SetFieldText(int nEditID, const std::wstring& strText)
+{
+	OnUi([&] { ::SetWindowTextW(Item(nEditID), strText.c_str()); });
+}
+
 std::vector<AgentBox> BoxesFrom(size_t nFrom)
 {
 	const std::vector<AgentBox> boxes = Boxes();
@@ -103,6 +115,11 @@ UCHAR CardRegister(ULONG nReg)
 void FailReads(ULONG nReg, bool bFail)
 {
 	OnUi([=] { CH367Sim_FailRegister(SLOT, nReg, bFail ? TRUE : FALSE, FALSE); });
+}
+
+void FailWrites(ULONG nReg, bool bFail)
+{
+	OnUi([=] { CH367Sim_FailRegister(SLOT, nReg, FALSE, bFail ? TRUE : FALSE); });
 }
 
 void SetCardLines(LineWord dwInputs, LineWord dwOutputs)

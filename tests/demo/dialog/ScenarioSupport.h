@@ -55,6 +55,16 @@ void ExpectPrompt(Prompt prompt, const AgentBox& box);
 
 // A box of the dialog's own: owned by it, the program's name, one OK button, no icon.
 void ExpectDialogBox(const std::wstring& strText, const AgentBox& box);
+// The dialog's box for a setting that the card refused or that failed.
+const wchar_t SET_FAILED[] = L"设置失败！";
+
+// After a refused entry: the focus is on edit nEditID, which still holds
+// strText, all of it selected.
+void ExpectRefusedField(int nEditID, const std::wstring& strText);
+
+// Sets an edit's text as the program itself does (WM_SETTEXT), not as typed
+// characters: the edit's modification flag stays clear.
+void SetFieldText(int nEditID, const std::wstring& strText);
 // The boxes shown since the first nFrom, and their texts.
 std::vector<AgentBox> BoxesFrom(size_t nFrom);
 std::vector<std::wstring> TextsOf(const std::vector<AgentBox>& boxes);
@@ -67,6 +77,7 @@ void ClearRecords();
 // The simulated card in SLOT.
 UCHAR CardRegister(ULONG nReg);
 void FailReads(ULONG nReg, bool bFail);
+void FailWrites(ULONG nReg, bool bFail);
 void SetCardLines(LineWord dwInputs, LineWord dwOutputs);
 // The bridge calls in the simulator's log but the reads of its registers.
 std::vector<CH367SimCall> BridgeCallsButReads();

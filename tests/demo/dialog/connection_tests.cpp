@@ -128,7 +128,8 @@ TEST(Connection, OpenShowsTheThreeLinesOfTheCardAndConnects)
 	EXPECT_EQ(OpenText(0, 1), Text(IDC_EDIT_INFO)) << "the query leaves the open text";
 }
 
-// The card number as typed into edit 1015, each open replacing the one before.
+// The card number as typed into edit 1015 (a whole number, blanks around it and
+// a sign allowed), each open replacing the one before.
 TEST(Connection, TheCardNumberIsReadFromItsFieldAndEachOpenReplacesTheLast)
 {
 	OnUi([] {
@@ -145,10 +146,10 @@ TEST(Connection, TheCardNumberIsReadFromItsFieldAndEachOpenReplacesTheLast)
 	};
 	const Case cases[] = {
 		{ L"2", 2, 9 },
-		{ L"", 0, 5 },          // empty: card 0
+		{ L"0 ", 0, 5 },        // a blank after it
 		{ L"  12", 12, 0 },     // leading blanks skipped; board type 0 is a board type
-		{ L"abc", 0, 5 },       // no number: card 0
-		{ L"4294967296", 0, 5 }, // beyond the signed 32-bit range: card 0
+		{ L"+2", 2, 9 },        // a sign
+		{ L"-0", 0, 5 },
 	};
 	BoardType nBoardType = 0;
 	DeviceHandle hDevice = 0;
@@ -188,6 +189,57 @@ TEST(Connection, TheCardNumberIsReadFromItsFieldAndEachOpenReplacesTheLast)
 	}
 }
 
+// Anything but a whole number that fits 32 signed bits names no card: the
+// framework's integer prompt, no library call at all, and the card held stays open.
+TEST(Connection, AnEntryThatIsNoWholeNumberBringsThePromptAndOpensNothing)
+{
+	const BoardType BOARD_TYPE = 5;
+	OnUi([] {
+		CH367Sim_Reset();
+		CH367Sim_AddCard(0, 0x31, 5);
+		CH367Sim_AddCard(1, 0x31, 6);
+	});
+	Click(IDC_BTN_OPEN);
+	ASSERT_TRUE(LibraryConnected(BOARD_TYPE, 1000));
+	const wchar_t* const entries[] = {
+		L"", L" ", L"abc", L"l", L"1e3", L"1x", L"0x1", L"1 2", L"--1", L"-", L"+", L"1.0",
+		L"2147483648", L"-2147483649", L"4294967296", L"99999999999",
+	};
+	for (const wchar_t* pszEntry : entries)
+	{
+		SCOPED_TRACE(testing::Message() << "typed \"" << Utf8(pszEntry) << "\"");
+		Type(IDC_EDIT_CARD_NO, pszEntry);
+		const size_t nBoxes = Boxes().size();
+		ClearRecords();
+		Click(IDC_BTN_OPEN);
+
+		const std::vector<AgentBox> boxes = BoxesFrom(nBoxes);
+		ASSERT_EQ(1u, boxes.size()) << testing::PrintToString(boxes);
+		ExpectPrompt(Prompt::NotAnInteger, boxes[0]);
+		ExpectRefusedField(IDC_EDIT_CARD_NO, pszEntry);
+		EXPECT_EQ(std::vector<LibraryCall>{}, HandlerCalls()) << "not even the connection query";
+		EXPECT_EQ(std::vector<CH367SimCall>{}, BridgeCallsButReads());
+		EXPECT_TRUE(BridgeOpen(0));
+		EXPECT_FALSE(BridgeOpen(1));
+		EXPECT_TRUE(LibraryConnected(BOARD_TYPE, 1000)) << "the card held stays open";
+		EXPECT_EQ(OpenText(0, BOARD_TYPE), Text(IDC_EDIT_INFO));
+	}
+
+	// Still connected to the card held: the guarded handlers pass and name it.
+	ClearCalls();
+	Click(IDC_BTN_ALL_CHANNELS_OFF);
+	EXPECT_EQ(std::vector<LibraryCall>{ LibCall("QX_QVR_Light_Set_AllChStsOnOff", { BOARD_TYPE, 1000, CH_STS_OFF }) },
+	          HandlerCalls());
+
+	// Corrected, the entry opens its card.
+	Type(IDC_EDIT_CARD_NO, L"1");
+	ClearCalls();
+	Click(IDC_BTN_OPEN);
+	EXPECT_EQ((std::vector<LibraryCall>{ ConnectSts(BOARD_TYPE, 1000), DeviceClose(1000), DeviceOpen(1, 6), ConnectSts(6, 1001) }),
+	          HandlerCalls());
+	EXPECT_EQ(OpenText(1, 6), Text(IDC_EDIT_INFO));
+}
+
 /////////////////////////////////////////////////////////////////////////////
 // An open that fails
 
@@ -211,6 +263,11 @@ TEST(Connection, AFailedOpenShowsTheBoxesLeavesTheEarlierTextAndDisconnects)
 	const Case cases[] = {
 		{ L"-1", -1, false, L"无法打开设备-1,请确保设备已经插入", BoxIcon::Error },
 		{ L"7", 7, false, L"无法打开设备7,请确保设备已经插入", BoxIcon::Error }, // an empty slot
+		// Whole numbers that name no bridge still go to the library.
+		{ L"16", 16, false, L"无法打开设备16,请确保设备已经插入", BoxIcon::Error },
+		{ L"255", 255, false, L"无法打开设备255,请确保设备已经插入", BoxIcon::Error },
+		{ L" 2147483647 ", 2147483647, false, L"无法打开设备2147483647,请确保设备已经插入", BoxIcon::Error },
+		{ L"-2147483648", -2147483647 - 1, false, L"无法打开设备-2147483648,请确保设备已经插入", BoxIcon::Error },
 		{ L"1", 1, true, L"未能识别到设备", BoxIcon::Warning },
 		{ L"3", 3, false, NULL, BoxIcon::None },
 	};

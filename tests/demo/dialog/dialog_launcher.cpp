@@ -29,6 +29,7 @@ const wchar_t STAND_IN[] = L"CH367DLL64.dll";
 const wchar_t SIMULATOR[] = L"CH367Sim.dll";
 const DWORD SCENARIO_TIMEOUT = 30000; // one scenario's process
 const DWORD START_TIMEOUT = 10000;    // a program that should not start
+const int START_ATTEMPTS = 3;
 const DWORD EXIT_DLL_NOT_FOUND = 0xC0000135;        // STATUS_DLL_NOT_FOUND
 
 /////////////////////////////////////////////////////////////////////////////
@@ -83,13 +84,6 @@ std::string ReadFile(const std::wstring& strPath)
 	return content.str();
 }
 
-bool WriteFile(const std::wstring& strPath, const std::string& strContent)
-{
-	std::ofstream file(strPath.c_str(), std::ios::binary | std::ios::trunc);
-	file << strContent;
-	return file.good();
-}
-
 bool Copy(const std::wstring& strFrom, const std::wstring& strTo)
 {
 	if (!::CopyFileW(strFrom.c_str(), strTo.c_str(), FALSE))
@@ -106,6 +100,8 @@ bool Copy(const std::wstring& strFrom, const std::wstring& strTo)
 struct ProgramRun
 {
 	bool bStarted = false;
+	DWORD dwStartError = 0;    // why it did not start
+	int nStartAttempts = 0;
 	bool bEnded = false;       // ended by itself, within the time allowed
 	DWORD dwExitCode = 0;
 	bool bWindowSeen = false;  // a top-level window of the process appeared
@@ -145,8 +141,17 @@ ProgramRun RunProgram(const std::wstring& strExe, const std::vector<std::pair<st
 	STARTUPINFOW si = {};
 	si.cb = sizeof(si);
 	PROCESS_INFORMATION pi = {};
-	run.bStarted = ::CreateProcessW(strExe.c_str(), &strCommandLine[0], NULL, NULL, FALSE, 0, NULL,
-	                                strFolder.c_str(), &si, &pi) != FALSE;
+	// Wine now and then refuses to create a process while the previous one of the
+	// same program is still going away; the start is tried again after a moment.
+	while (!run.bStarted && run.nStartAttempts < START_ATTEMPTS)
+	{
+		if (run.nStartAttempts++ > 0)
+			::Sleep(500);
+		run.bStarted = ::CreateProcessW(strExe.c_str(), &strCommandLine[0], NULL, NULL, FALSE, 0, NULL,
+		                                strFolder.c_str(), &si, &pi) != FALSE;
+		if (!run.bStarted)
+			run.dwStartError = ::GetLastError();
+	}
 	for (const auto& variable : environment)
 		::SetEnvironmentVariableW(variable.first.c_str(), NULL);
 	if (!run.bStarted)
@@ -207,7 +212,9 @@ void ExpectScenarioPasses(const std::wstring& strExe, const std::string& strScen
 {
 	const ProgramRun run = RunAgent(strExe, "--gtest_filter=" + strScenario, Wide(strScenario), extra);
 	std::cout << "---- report of " << strScenario << " ----\n" << run.strReport << "---- end of report ----\n";
-	ASSERT_TRUE(run.bStarted) << "cannot start " << testing::PrintToString(strExe) << " (error " << ::GetLastError() << ")";
+	ASSERT_TRUE(run.bStarted) << "cannot start " << testing::PrintToString(strExe) << " (error " << run.dwStartError << ")";
+	if (run.nStartAttempts > 1)
+		std::cout << "(started at attempt " << run.nStartAttempts << "; error " << run.dwStartError << " before)\n";
 	EXPECT_TRUE(run.bEnded) << "the program did not end by itself within " << SCENARIO_TIMEOUT << " ms";
 	EXPECT_EQ(0u, run.dwExitCode) << "exit code 0x" << std::hex << run.dwExitCode;
 	int nCode = -1, nRun = 0;

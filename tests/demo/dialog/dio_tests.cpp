@@ -27,7 +27,6 @@ const wchar_t LIBRARY_NAME[] = L"QVRDevice_x64D.dll";
 const UCHAR BOARD_TYPE = 1;
 
 const wchar_t READ_BACK_FAILED[] = L"ReadBackLine_dW函数执行失败！";
-const wchar_t SET_FAILED[] = L"设置失败！";
 
 const char DI_READ[] = "QX_QVR_DI_ReadLine_dW";
 const char DO_READ_BACK[] = "QX_QVR_DO_ReadBackLine_dW";
@@ -220,7 +219,8 @@ TEST(Dio, RefreshMakesNoCallAndLeavesTheLampsWhileNotConnected)
 	EXPECT_EQ(std::vector<CH367SimCall>{}, BridgeCalls());
 	EXPECT_EQ(Lamps(ALL_RED), InputLamps());
 	EXPECT_EQ(Lamps(ALL_RED), OutputLamps());
-	Type(IDC_EDIT_FILTER_TIME, L"77x");
+	// A text that the person did not type, which an exchange would rewrite.
+	SetFieldText(IDC_EDIT_FILTER_TIME, L"77x");
 	EXPECT_TRUE(WaitTicks(3));
 	EXPECT_EQ(L"77x", Text(IDC_EDIT_FILTER_TIME)) << "no exchange while not connected";
 
@@ -237,7 +237,7 @@ TEST(Dio, RefreshMakesNoCallAndLeavesTheLampsWhileNotConnected)
 	          CallsExcept({ "QX_QVR_DeviceOpen", "QX_QVR_Module_ConnectSts", DI_READ, DO_READ_BACK }));
 	ClearRecords();
 	SetCardLines(0xFFFF, 0x0000);
-	Type(IDC_EDIT_FILTER_TIME, L"55");
+	SetFieldText(IDC_EDIT_FILTER_TIME, L"55");
 	EXPECT_TRUE(WaitTicks(5));
 	EXPECT_EQ(std::vector<LibraryCall>{}, Calls());
 	EXPECT_EQ(std::vector<CH367SimCall>{}, BridgeCalls());
@@ -367,7 +367,7 @@ TEST(Dio, AHandleThatTheLibraryDoesNotKnowTurnsAllLampsRedAndTheWordToZero)
 
 	CloseInTheLibrary(hDevice);
 	ClearRecords();
-	Type(IDC_EDIT_FILTER_TIME, L"77");
+	SetFieldText(IDC_EDIT_FILTER_TIME, L"77");
 	EXPECT_TRUE(WaitTicks(3));
 	EXPECT_EQ(Lamps(ALL_RED), InputLamps());
 	EXPECT_EQ(Lamps(ALL_RED), OutputLamps());
@@ -386,33 +386,57 @@ TEST(Dio, AHandleThatTheLibraryDoesNotKnowTurnsAllLampsRedAndTheWordToZero)
 /////////////////////////////////////////////////////////////////////////////
 // The filter field under the refresh
 
-TEST(Dio, EveryTickRewritesTheFilterFieldFromTheFilterTime)
+// What the person types into the filter field stays there, whatever the ticks,
+// until an exchange from the controls takes it; a text that the person did not
+// type is rewritten from the filter time by every tick.
+TEST(Dio, TextTypedIntoTheFilterFieldStaysUntilItIsTaken)
 {
-	OpenCard();
+	const DeviceHandle hDevice = OpenCard();
+	for (const wchar_t* pszTyped : { L"77", L"abc", L"", L"010", L"10", L"300" })
+	{
+		SCOPED_TRACE(testing::Message() << "typed \"" << Utf8(pszTyped) << "\"");
+		Type(IDC_EDIT_FILTER_TIME, pszTyped);
+		EXPECT_TRUE(WaitTicks(3));
+		EXPECT_EQ(pszTyped, Text(IDC_EDIT_FILTER_TIME));
+		// "获取滤波时间" writes the fields but leaves it too.
+		Click(IDC_BTN_GET_FILTER);
+		EXPECT_EQ(pszTyped, Text(IDC_EDIT_FILTER_TIME));
+	}
+	EXPECT_EQ(0u, Boxes().size()) << Printed(TextsOf(Boxes()));
+
+	// Typed, then "设置滤波时间" after many ticks: the typed value is set.
 	struct Case
 	{
 		const wchar_t* pszTyped;
-		const wchar_t* pszShown; // after a few ticks
+		UCHAR bySent;
+		const wchar_t* pszShown; // once taken, the ticks write the filter time
 	};
-	for (const Case& c : { Case{ L"77", L"10" }, Case{ L"abc", L"10" }, Case{ L"", L"10" }, Case{ L"010", L"10" },
-	                       Case{ L"10", L"10" } })
+	for (const Case& c : { Case{ L"50", 50, L"50" }, Case{ L"050", 50, L"50" }, Case{ L" 7 ", 7, L"7" } })
 	{
 		SCOPED_TRACE(testing::Message() << "typed \"" << Utf8(c.pszTyped) << "\"");
 		Type(IDC_EDIT_FILTER_TIME, c.pszTyped);
+		EXPECT_TRUE(WaitTicks(5));
+		ClearRecords();
+		Click(IDC_BTN_SET_FILTER);
+		EXPECT_EQ(std::vector<LibraryCall>{ LibCall(SET_FILTER, { BOARD_TYPE, hDevice, c.bySent }) }, CallsNamed(SET_FILTER));
+		EXPECT_EQ(std::vector<Transfer>{ W(REG_DI_FILTER, c.bySent) }, TransfersOf(REG_DI_FILTER));
 		EXPECT_TRUE(WaitTicks(2));
 		EXPECT_EQ(c.pszShown, Text(IDC_EDIT_FILTER_TIME));
 	}
 
-	// A filter time set with "设置滤波时间" is what the ticks write from then on.
-	{
-		InputBatch batch;
-		Type(IDC_EDIT_FILTER_TIME, L"100");
-		Click(IDC_BTN_SET_FILTER);
-	}
-	Type(IDC_EDIT_FILTER_TIME, L"5");
+	// Taken by another handler's exchange ("应用" reads the fields in): the same.
+	Type(IDC_EDIT_FILTER_TIME, L"0033");
+	Select(IDC_COMBO_FUNCTION, 1);
+	Click(IDC_BTN_APPLY);
 	EXPECT_TRUE(WaitTicks(2));
-	EXPECT_EQ(L"100", Text(IDC_EDIT_FILTER_TIME));
+	EXPECT_EQ(L"33", Text(IDC_EDIT_FILTER_TIME));
+
+	// A text that the person did not type is the dialog's: the ticks rewrite it.
+	SetFieldText(IDC_EDIT_FILTER_TIME, L"5");
+	EXPECT_TRUE(WaitTicks(2));
+	EXPECT_EQ(L"33", Text(IDC_EDIT_FILTER_TIME));
 	EXPECT_EQ(0u, Boxes().size()) << Printed(TextsOf(Boxes()));
+	EXPECT_EQ(7, CardRegister(REG_DI_FILTER)) << "only \"设置滤波时间\" sets the filter";
 }
 
 /////////////////////////////////////////////////////////////////////////////
@@ -456,7 +480,7 @@ TEST(Dio, AFailingReadBackShowsOneBoxAndNoneWhileItIsOpenOrWhileTheFailureLasts)
 	EXPECT_TRUE(DismissBox());
 	EXPECT_TRUE(WaitIdle());
 	ClearRecords();
-	Type(IDC_EDIT_FILTER_TIME, L"77");
+	SetFieldText(IDC_EDIT_FILTER_TIME, L"77");
 	SetCardLines(0x0404, 0x5A5A);
 	EXPECT_TRUE(WaitTicks(10));
 	EXPECT_EQ(std::vector<std::wstring>{ READ_BACK_FAILED }, TextsOf(Boxes())) << Printed(TextsOf(Boxes()));
@@ -502,7 +526,7 @@ TEST(Dio, AReadBackThatFailsAgainAfterItRecoveredShowsANewBox)
 	// Recovered: the outputs are shown again, and the fields rewritten.
 	FailReads(REG_DO_LO, false);
 	SetCardLines(0x0000, 0x0300);
-	Type(IDC_EDIT_FILTER_TIME, L"77");
+	SetFieldText(IDC_EDIT_FILTER_TIME, L"77");
 	ClearRecords();
 	EXPECT_TRUE(WaitTicks(3));
 	EXPECT_EQ(Lamps("RRRR RRRR GGRR RRRR"), OutputLamps());
@@ -727,6 +751,61 @@ TEST(Dio, TheAllOutputsButtonsWriteTheWholeWordAndLeaveTheTicks)
 	EXPECT_EQ(0u, Boxes().size()) << Printed(TextsOf(Boxes()));
 }
 
+// An output write that the card does not take is told with "设置失败！" and
+// leaves the output word as it was; the check box keeps the person's tick.
+TEST(Dio, AnOutputWriteThatFailsIsToldAndLeavesTheWord)
+{
+	const DeviceHandle hDevice = OpenCard(0x0000, 0x0081);
+	EXPECT_TRUE(WaitTicks(2));
+	// The read-back fails from now on (its box once), so that only the writes
+	// change the word.
+	FailReads(REG_DO_HI, true);
+	EXPECT_TRUE(WaitTicks(2));
+	ASSERT_EQ(std::vector<std::wstring>{ L"ReadBackLine_dW函数执行失败！" }, TextsOf(Boxes()));
+
+	struct Step
+	{
+		int nID;
+		bool bFail;            // the writes of the low output register fail
+		LineWord dwWritten;
+		std::vector<int> ticked;
+	};
+	const Step steps[] = {
+		{ IDC_CHECK_DO0 + 3, true, 0x0089, { 3 } },  // ticked, not taken
+		{ IDC_CHECK_DO0 + 5, false, 0x00A1, { 3, 5 } }, // the word without bit 3
+		{ IDC_BTN_ALL_DO_ON, true, 0xFFFFFFFF, { 3, 5 } },
+		{ IDC_CHECK_DO0 + 5, false, 0x0081, { 3 } },  // unticked, from the word before
+		{ IDC_BTN_ALL_DO_OFF, true, 0x0000, { 3 } },
+		{ IDC_CHECK_DO0 + 3, false, 0x0081, {} },     // unticked: bit 3 was never taken
+		{ IDC_CHECK_DO0 + 15, true, 0x8081, { 15 } }, // the sleep after it too
+		{ IDC_BTN_ALL_DO_OFF, false, 0x0000, { 15 } },
+	};
+	for (const Step& step : steps)
+	{
+		SCOPED_TRACE(testing::Message() << "control " << step.nID << (step.bFail ? ", failing" : ""));
+		OnUi([&] { CH367Sim_FailRegister(SLOT, REG_DO_LO, FALSE, step.bFail ? TRUE : FALSE); });
+		const LineWord dwCard = CardOutputs();
+		const size_t nBoxes = Boxes().size();
+		ClearRecords();
+		Click(step.nID);
+		EXPECT_EQ(std::vector<LineWord>{ step.dwWritten }, WrittenWords(BOARD_TYPE, hDevice));
+		const std::vector<AgentBox> boxes = BoxesFrom(nBoxes);
+		if (step.bFail)
+		{
+			ASSERT_EQ(1u, boxes.size()) << Printed(TextsOf(boxes));
+			ExpectDialogBox(SET_FAILED, boxes[0]);
+			EXPECT_EQ(std::vector<Transfer>{ WFail(REG_DO_LO, UCHAR(step.dwWritten)) }, CardWrites());
+			EXPECT_EQ(dwCard, CardOutputs());
+		}
+		else
+		{
+			EXPECT_EQ(0u, boxes.size()) << Printed(TextsOf(boxes));
+			EXPECT_EQ(step.dwWritten & 0xFFFF, CardOutputs());
+		}
+		EXPECT_EQ(step.ticked, TickedBoxes());
+	}
+}
+
 TEST(Dio, OutputClicksWithoutACardChangeTheWordButReachNoCard)
 {
 	OnUi([] {
@@ -785,13 +864,10 @@ TEST(Dio, OutputClicksWithoutACardChangeTheWordButReachNoCard)
 struct SetFilterCase
 {
 	const wchar_t* pszEntry;
-	Prompt prompt;        // the framework's, first
-	FilterTime nSent;     // what reaches the library
+	Prompt prompt;        // the framework's; then nothing is sent
 	bool bFailWrite;      // the card fails the filter write
-	ResultCode nResult;
-	bool bFailedBox;      // then "设置失败！"
+	ResultCode nResult;   // of the call; not RC_OK: "设置失败！"
 	UCHAR byRegister;     // the filter register afterwards
-	const wchar_t* pszShown; // the filter field after a few ticks
 };
 
 void PrintTo(const SetFilterCase& c, std::ostream* os)
@@ -799,73 +875,81 @@ void PrintTo(const SetFilterCase& c, std::ostream* os)
 	*os << "\"" << Utf8(c.pszEntry) << "\"" << (c.bFailWrite ? " with a failing write" : "");
 }
 
-// The boxes since nFrom: the prompt if any, then "设置失败！" if any; each checked,
-// and the call between them.
-void ExpectSetFilterBoxes(Prompt prompt, bool bFailedBox, size_t nFrom, const LibraryCall& call)
+// "设置滤波时间" with the entry typed: the call (none for a refused entry) and
+// the boxes, each checked; the call, if any.
+std::vector<LibraryCall> SetFilterWith(const SetFilterCase& c, long long nBoardType, DeviceHandle hDevice)
 {
-	std::vector<std::wstring> expected;
-	if (prompt != Prompt::None)
-		expected.push_back(PromptText(prompt));
-	if (bFailedBox)
-		expected.push_back(SET_FAILED);
-	ASSERT_EQ(expected, TextsOf(BoxesFrom(nFrom))) << Printed(TextsOf(BoxesFrom(nFrom)));
-	const std::vector<AgentBox> boxes = Boxes();
-	size_t nBox = nFrom;
-	if (prompt != Prompt::None)
+	ClearRecords();
+	const size_t nBoxes = Boxes().size();
+	Type(IDC_EDIT_FILTER_TIME, c.pszEntry);
+	EXPECT_TRUE(WaitTicks(2)) << "ticks between the typing and the click change nothing";
+	Click(IDC_BTN_SET_FILTER);
+
+	const std::vector<LibraryCall> sets = CallsNamed(SET_FILTER);
+	const std::vector<AgentBox> boxes = BoxesFrom(nBoxes);
+	if (c.prompt != Prompt::None)
 	{
-		EXPECT_EQ(BoxIcon::Warning, boxes[nBox].icon);
-		EXPECT_EQ(Dialog(), boxes[nBox].hOwner);
-		EXPECT_LT(boxes[nBox].nSeq, call.nSeq) << "the prompt comes before the call";
-		nBox++;
+		EXPECT_EQ(std::vector<LibraryCall>{}, sets) << "a refused entry is not sent";
+		EXPECT_EQ(1u, boxes.size()) << Printed(TextsOf(boxes));
+		if (!boxes.empty())
+			ExpectPrompt(c.prompt, boxes[0]);
+		ExpectRefusedField(IDC_EDIT_FILTER_TIME, c.pszEntry);
+		return sets;
 	}
-	if (bFailedBox)
+	const int nValue = std::stoi(c.pszEntry);
+	EXPECT_EQ(std::vector<LibraryCall>{ LibCall(SET_FILTER, { nBoardType, hDevice, nValue }) }, sets);
+	if (sets.size() != 1)
+		return sets;
+	EXPECT_EQ(c.nResult, ResultCode(sets[0].nResult));
+	if (c.nResult == RC_OK)
 	{
-		ExpectDialogBox(SET_FAILED, boxes[nBox]);
-		EXPECT_LT(call.nSeq, boxes[nBox].nSeq) << "the box comes after the call";
+		EXPECT_EQ(0u, boxes.size()) << Printed(TextsOf(boxes));
 	}
+	else
+	{
+		EXPECT_EQ(1u, boxes.size()) << Printed(TextsOf(boxes));
+		if (!boxes.empty())
+		{
+			ExpectDialogBox(SET_FAILED, boxes[0]);
+			EXPECT_LT(sets[0].nSeq, boxes[0].nSeq) << "the box comes after the call";
+		}
+	}
+	return sets;
 }
 
-TEST(Dio, SetFilterWithACardSendsWhatTheExchangeLeaves)
+TEST(Dio, SetFilterWithACardSendsAWholeNumberFrom0To255AndTellsARefusal)
 {
 	const DeviceHandle hDevice = OpenCard();
 	const SetFilterCase cases[] = {
-		{ L"100", Prompt::None, 100, false, RC_OK, false, 100, L"100" },
-		{ L"abc", Prompt::NotAnInteger, 100, false, RC_OK, false, 100, L"100" }, // the previous value again
-		{ L"200", Prompt::None, 200, false, RC_BAD_ARGUMENT, true, 100, L"200" },
-		{ L"127", Prompt::None, 127, false, RC_OK, false, 127, L"127" },
-		{ L"128", Prompt::None, 128, false, RC_BAD_ARGUMENT, true, 127, L"128" },
-		{ L"300", Prompt::OutOfRange, 300, false, RC_BAD_ARGUMENT, true, 127, L"300" }, // kept although refused
-		{ L"65600", Prompt::OutOfRange, 64, false, RC_OK, false, 64, L"65600" },        // its low 16 bits
-		{ L"abc", Prompt::NotAnInteger, 64, false, RC_OK, false, 64, L"65600" },
-		{ L"-1", Prompt::OutOfRange, 0xFFFF, false, RC_BAD_ARGUMENT, true, 64, L"-1" },
-		{ L"0", Prompt::None, 0, false, RC_OK, false, 0, L"0" },
-		{ L"50", Prompt::None, 50, true, RC_IO_FAILED, true, 0, L"50" },
+		{ L"100", Prompt::None, false, RC_OK, 100 },
+		{ L"abc", Prompt::NotAnInteger, false, RC_OK, 100 },
+		{ L"200", Prompt::None, false, RC_BAD_ARGUMENT, 100 },
+		{ L"127", Prompt::None, false, RC_OK, 127 },
+		{ L"128", Prompt::None, false, RC_BAD_ARGUMENT, 127 },
+		{ L"300", Prompt::OutOfRange, false, RC_OK, 127 },
+		{ L"65600", Prompt::OutOfRange, false, RC_OK, 127 }, // its low 16 bits would be 64
+		{ L"65536", Prompt::OutOfRange, false, RC_OK, 127 }, // and these 0
+		{ L"", Prompt::NotAnInteger, false, RC_OK, 127 },
+		{ L"12x", Prompt::NotAnInteger, false, RC_OK, 127 },
+		{ L"-1", Prompt::OutOfRange, false, RC_OK, 127 },
+		{ L"0", Prompt::None, false, RC_OK, 0 },
+		{ L"255", Prompt::None, false, RC_BAD_ARGUMENT, 0 },
+		{ L"50", Prompt::None, true, RC_IO_FAILED, 0 },
 	};
 	for (const SetFilterCase& c : cases)
 	{
 		SCOPED_TRACE(testing::PrintToString(c));
 		OnUi([&] { CH367Sim_FailRegister(SLOT, REG_DI_FILTER, FALSE, c.bFailWrite ? TRUE : FALSE); });
-		ClearRecords();
-		const size_t nBoxes = Boxes().size();
-		{
-			// No tick between the typing and the click: a tick would write the field back.
-			InputBatch batch;
-			Type(IDC_EDIT_FILTER_TIME, c.pszEntry);
-			Click(IDC_BTN_SET_FILTER);
-		}
-		const std::vector<LibraryCall> sets = CallsNamed(SET_FILTER);
-		ASSERT_EQ(std::vector<LibraryCall>{ LibCall(SET_FILTER, { BOARD_TYPE, hDevice, c.nSent }) }, sets);
-		EXPECT_EQ(c.nResult, ResultCode(sets[0].nResult));
-		ExpectSetFilterBoxes(c.prompt, c.bFailedBox, nBoxes, sets[0]);
+		const std::vector<LibraryCall> sets = SetFilterWith(c, BOARD_TYPE, hDevice);
 		const std::vector<Transfer> writes = TransfersOf(REG_DI_FILTER);
-		if (c.nResult == RC_BAD_ARGUMENT)
-			EXPECT_EQ(std::vector<Transfer>{}, writes) << "a refused value reaches no card";
+		if (sets.empty() || c.nResult == RC_BAD_ARGUMENT)
+			EXPECT_EQ(std::vector<Transfer>{}, writes) << "nothing refused reaches the card";
 		else
-			EXPECT_EQ(std::vector<Transfer>{ c.bFailWrite ? WFail(REG_DI_FILTER, UCHAR(c.nSent)) : W(REG_DI_FILTER, UCHAR(c.nSent)) },
+			EXPECT_EQ(std::vector<Transfer>{ c.bFailWrite ? WFail(REG_DI_FILTER, UCHAR(sets[0].args[2])) : W(REG_DI_FILTER, UCHAR(sets[0].args[2])) },
 			          writes);
 		EXPECT_EQ(c.byRegister, CardRegister(REG_DI_FILTER));
 		EXPECT_TRUE(WaitTicks(2));
-		EXPECT_EQ(c.pszShown, Text(IDC_EDIT_FILTER_TIME));
+		EXPECT_EQ(c.pszEntry, Text(IDC_EDIT_FILTER_TIME)) << "the entry stays, refused or not";
 	}
 }
 
@@ -877,24 +961,17 @@ TEST(Dio, FilterButtonsWithoutACardNeverFailButStillPrompt)
 		CH367Sim_SetRegister(SLOT, REG_DI_FILTER, 200);
 	});
 	const SetFilterCase cases[] = {
-		{ L"100", Prompt::None, 100, false, RC_OK, false, 200, nullptr },
-		{ L"200", Prompt::None, 200, false, RC_OK, false, 200, nullptr },
-		{ L"300", Prompt::OutOfRange, 300, false, RC_OK, false, 200, nullptr },
-		{ L"abc", Prompt::NotAnInteger, 300, false, RC_OK, false, 200, nullptr },
-		{ L"65600", Prompt::OutOfRange, 64, false, RC_OK, false, 200, nullptr },
-		{ L"-1", Prompt::OutOfRange, 0xFFFF, false, RC_OK, false, 200, nullptr },
+		{ L"100", Prompt::None, false, RC_OK, 200 },
+		{ L"200", Prompt::None, false, RC_OK, 200 },
+		{ L"300", Prompt::OutOfRange, false, RC_OK, 200 },
+		{ L"abc", Prompt::NotAnInteger, false, RC_OK, 200 },
+		{ L"65600", Prompt::OutOfRange, false, RC_OK, 200 },
+		{ L"-1", Prompt::OutOfRange, false, RC_OK, 200 },
 	};
 	for (const SetFilterCase& c : cases)
 	{
 		SCOPED_TRACE(testing::PrintToString(c));
-		ClearRecords();
-		const size_t nBoxes = Boxes().size();
-		Type(IDC_EDIT_FILTER_TIME, c.pszEntry);
-		Click(IDC_BTN_SET_FILTER);
-		const std::vector<LibraryCall> sets = CallsNamed(SET_FILTER);
-		ASSERT_EQ(std::vector<LibraryCall>{ LibCall(SET_FILTER, { 0, 0, c.nSent }) }, sets);
-		EXPECT_EQ(RC_OK, ResultCode(sets[0].nResult));
-		ExpectSetFilterBoxes(c.prompt, false, nBoxes, sets[0]);
+		SetFilterWith(c, 0, 0);
 		EXPECT_EQ(std::vector<LibraryCall>{}, CallsExcept({ SET_FILTER }));
 		EXPECT_EQ(std::vector<CH367SimCall>{}, BridgeCalls());
 		EXPECT_EQ(c.byRegister, CardRegister(REG_DI_FILTER));
@@ -902,13 +979,18 @@ TEST(Dio, FilterButtonsWithoutACardNeverFailButStillPrompt)
 	for (const std::wstring& strText : TextsOf(Boxes()))
 		EXPECT_NE(SET_FAILED, strText);
 
-	// "获取滤波时间" reads 0 without a card, and rewrites the filter field from the member.
+	// "获取滤波时间" reads 0 without a card, and leaves the typed entry.
 	Type(IDC_EDIT_FILTER_TIME, L"77");
 	ClearRecords();
 	Click(IDC_BTN_GET_FILTER);
 	EXPECT_EQ((std::vector<Reading>{ { RC_OK, 0 } }), ReadingsOf(GET_FILTER, 0, 0));
 	EXPECT_EQ(L"滤波时间：0 ", Text(IDC_EDIT_FILTER_READ));
-	EXPECT_EQ(L"-1", Text(IDC_EDIT_FILTER_TIME)) << "the last exchange left -1 in the member";
+	EXPECT_EQ(L"77", Text(IDC_EDIT_FILTER_TIME));
+	// A text that was not typed is rewritten from the member, which the refused
+	// range test of "-1" left at -1.
+	SetFieldText(IDC_EDIT_FILTER_TIME, L"77");
+	Click(IDC_BTN_GET_FILTER);
+	EXPECT_EQ(L"-1", Text(IDC_EDIT_FILTER_TIME));
 	EXPECT_EQ(std::vector<CH367SimCall>{}, BridgeCalls());
 	EXPECT_EQ(200, CardRegister(REG_DI_FILTER));
 }

@@ -24,6 +24,7 @@
 namespace {
 
 const wchar_t GUARD[] = L"请先打开设备！";
+const wchar_t READ_FAILED[] = L"获取失败！"; // in edit 1016 after a getter whose read failed
 const BoardType BOARD_TYPE = 7;
 const int BRIGHTNESS_MAX = 255;    // the bar's range is 0 to 255, upside down
 
@@ -294,10 +295,13 @@ TEST(Light, ApplyRunsTheFunctionOfTheListByItsIndex)
 		{ F_GET_MODE, NULL, 0, { LightCall(GET_MODE, hDevice, { CH, 4 }) }, { R(REG_CH_MODE, 0x44) }, L"4" },
 		{ F_SET_MODE, L"3", 0, { LightCall(SET_MODE, hDevice, { CH, 3 }) }, { R(REG_CH_MODE, 0x44), W(REG_CH_MODE, 0x40) }, L"4" },
 		{ F_GET_MODE, NULL, 0, { LightCall(GET_MODE, hDevice, { CH, 3 }) }, { R(REG_CH_MODE, 0x40) }, L"3" },
-		// A reading that fails stores nothing: the value variable's 0 is shown.
-		{ F_GET_INTENSITY, NULL, 36, { LightCall(GET_INTENSITY, hDevice, { CH, 0 }) }, { RFail(36) }, L"0" },
-		{ F_GET_DURATION, NULL, 41, { LightCall(GET_DURATION, hDevice, { CH, 0 }) }, { R(40, 0xFF), RFail(41) }, L"0" },
-		{ F_GET_MODE, NULL, REG_CH_MODE, { LightCall(GET_MODE, hDevice, { CH, 0 }) }, { RFail(REG_CH_MODE) }, L"0" },
+		// A reading that fails stores nothing, and no number is shown as the card's.
+		{ F_GET_INTENSITY, NULL, 36, { LightCall(GET_INTENSITY, hDevice, { CH, 0 }) }, { RFail(36) }, READ_FAILED },
+		{ F_GET_DURATION, NULL, 41, { LightCall(GET_DURATION, hDevice, { CH, 0 }) }, { R(40, 0xFF), RFail(41) }, READ_FAILED },
+		{ F_GET_MODE, NULL, REG_CH_MODE, { LightCall(GET_MODE, hDevice, { CH, 0 }) }, { RFail(REG_CH_MODE) }, READ_FAILED },
+		{ F_GET_DELAY, NULL, 38, { LightCall(GET_DELAY, hDevice, { CH, 0 }) }, { RFail(38) }, READ_FAILED },
+		{ F_SET_CURRENT, L"30", 0, {}, {}, READ_FAILED },
+		{ F_GET_MODE, NULL, 0, { LightCall(GET_MODE, hDevice, { CH, 3 }) }, { R(REG_CH_MODE, 0x40) }, L"3" },
 	};
 	for (const Case& c : cases)
 	{
@@ -354,9 +358,10 @@ TEST(Light, PickingASetterPreFillsTheValueFieldWithTheCardsValue)
 		{ F_GET_CURRENT, 0, {}, {}, L"keep" },
 		{ F_SET_MODE, 0, { LightCall(GET_MODE, hDevice, { CH, 3 }) }, { R(REG_CH_MODE, 0x20) }, L"3" },
 		{ F_GET_MODE, 0, {}, {}, L"keep" },
-		// A reading that fails stores nothing: the value variable's 0 is put in.
-		{ F_SET_MODE, REG_CH_MODE, { LightCall(GET_MODE, hDevice, { CH, 0 }) }, { RFail(REG_CH_MODE) }, L"0" },
-		{ F_SET_DELAY, 23, { LightCall(GET_DELAY, hDevice, { CH, 0 }) }, { R(22, 0x64), RFail(23) }, L"0" },
+		// A reading that fails stores nothing, and the field keeps what it showed.
+		{ F_SET_MODE, REG_CH_MODE, { LightCall(GET_MODE, hDevice, { CH, 0 }) }, { RFail(REG_CH_MODE) }, L"keep" },
+		{ F_SET_DELAY, 23, { LightCall(GET_DELAY, hDevice, { CH, 0 }) }, { R(22, 0x64), RFail(23) }, L"keep" },
+		{ F_SET_INTENSITY, 20, { LightCall(GET_INTENSITY, hDevice, { CH, 0 }) }, { RFail(20) }, L"keep" },
 	};
 	for (const Case& c : cases)
 	{
@@ -411,36 +416,45 @@ TEST(Light, WithoutACardPickingASetterPutsZeroAndShowsNoBox)
 	EXPECT_EQ(0u, Boxes().size()) << testing::PrintToString(Boxes());
 }
 
-TEST(Light, TheValueFieldIsConvertedAsADecimalAndSentEvenWhenTheLibraryRefusesIt)
+// "应用" with a setter sends edit 1009 only as a whole number (a brightness only
+// within the bar's 0 to 255); anything else brings the framework's prompt and
+// sends nothing. A number that the library refuses is sent, and its refusal told.
+TEST(Light, TheValueFieldIsSentOnlyAsAWholeNumberAndARefusalIsTold)
 {
 	const DeviceHandle hDevice = OpenCard({ { RegIntensity(0), 0x33 }, { REG_CH_MODE, 0x01 } });
-
-	// Right after the open, "应用" on the preselected "1.设置亮度" with the field still empty.
-	ASSERT_EQ(L"", Text(IDC_EDIT_SET_PARAM));
-	Click(IDC_BTN_APPLY);
-	EXPECT_EQ(std::vector<LibraryCall>{ LightCall(SET_INTENSITY, hDevice, { 0, 0 }) }, HandlerCalls());
-	EXPECT_EQ(std::vector<Transfer>{ W(4, 0) }, CardTransfers());
-
 	struct Case
 	{
 		int nFunction;
 		const wchar_t* pszTyped;
+		Prompt prompt;                   // the framework's; None: sent
 		long long nSent;
+		ResultCode nResult;              // of the setter; not RC_OK: "设置失败！"
 		std::vector<Transfer> transfers; // none where the library refuses the value
 	};
 	const Case cases[] = {
-		{ F_SET_INTENSITY, L" 12abc", 12, { W(4, 12) } },
-		{ F_SET_INTENSITY, L"abc", 0, { W(4, 0) } },
-		{ F_SET_INTENSITY, L"+7", 7, { W(4, 7) } },
-		{ F_SET_INTENSITY, L"12 34", 12, { W(4, 12) } },
-		{ F_SET_INTENSITY, L"300", 300, { W(4, 44) } },             // the low byte reaches the card
-		{ F_SET_INTENSITY, L"-5", -5, {} },
-		{ F_SET_INTENSITY, L"99999999999", INT_MAX, { W(4, 0xFF) } }, // held to the signed 32-bit range
-		{ F_SET_INTENSITY, L"-99999999999", INT_MIN, {} },
-		{ F_SET_DELAY, L"20476", 20476, {} },
-		{ F_SET_DURATION, L"-1", -1, {} },
-		{ F_SET_MODE, L"5", 5, { R(REG_CH_MODE, 0x01) } },
-		{ F_SET_MODE, L"-1", -1, { R(REG_CH_MODE, 0x01) } },
+		{ F_SET_INTENSITY, L"", Prompt::NotAnInteger, 0, RC_OK, {} },  // right after the open, the field still empty
+		{ F_SET_INTENSITY, L"200", Prompt::None, 200, RC_OK, { W(4, 200) } },
+		{ F_SET_INTENSITY, L" 12 ", Prompt::None, 12, RC_OK, { W(4, 12) } },
+		{ F_SET_INTENSITY, L"+7", Prompt::None, 7, RC_OK, { W(4, 7) } },
+		{ F_SET_INTENSITY, L"0", Prompt::None, 0, RC_OK, { W(4, 0) } },
+		{ F_SET_INTENSITY, L"255", Prompt::None, 255, RC_OK, { W(4, 255) } },
+		{ F_SET_INTENSITY, L"abc", Prompt::NotAnInteger, 0, RC_OK, {} },
+		{ F_SET_INTENSITY, L" 12abc", Prompt::NotAnInteger, 0, RC_OK, {} },
+		{ F_SET_INTENSITY, L"12 34", Prompt::NotAnInteger, 0, RC_OK, {} },
+		{ F_SET_INTENSITY, L"1e3", Prompt::NotAnInteger, 0, RC_OK, {} },
+		{ F_SET_INTENSITY, L"99999999999", Prompt::NotAnInteger, 0, RC_OK, {} },
+		{ F_SET_INTENSITY, L"-99999999999", Prompt::NotAnInteger, 0, RC_OK, {} },
+		{ F_SET_INTENSITY, L"256", Prompt::OutOfRange, 0, RC_OK, {} },
+		{ F_SET_INTENSITY, L"300", Prompt::OutOfRange, 0, RC_OK, {} },   // its low byte would reach the card
+		{ F_SET_INTENSITY, L"-5", Prompt::OutOfRange, 0, RC_OK, {} },
+		{ F_SET_DELAY, L"1284", Prompt::None, 1284, RC_OK, { W(6, 0x00), W(7, 0x01) } },
+		{ F_SET_DELAY, L"20476", Prompt::None, 20476, RC_BAD_ARGUMENT, {} },
+		{ F_SET_DELAY, L"x", Prompt::NotAnInteger, 0, RC_OK, {} },
+		{ F_SET_DURATION, L"-1", Prompt::None, -1, RC_BAD_ARGUMENT, {} },
+		{ F_SET_DURATION, L"2147483648", Prompt::NotAnInteger, 0, RC_OK, {} },
+		{ F_SET_MODE, L"5", Prompt::None, 5, RC_BAD_ARGUMENT, { R(REG_CH_MODE, 0x01) } },
+		{ F_SET_MODE, L"-1", Prompt::None, -1, RC_BAD_ARGUMENT, { R(REG_CH_MODE, 0x01) } },
+		{ F_SET_MODE, L"1", Prompt::None, 1, RC_OK, { R(REG_CH_MODE, 0x01), W(REG_CH_MODE, 0x01) } },
 	};
 	static const char* const SETTER_OF[] = { SET_INTENSITY, NULL, SET_DELAY, NULL, SET_DURATION, NULL, NULL, NULL, SET_MODE, NULL };
 	for (const Case& c : cases)
@@ -448,16 +462,144 @@ TEST(Light, TheValueFieldIsConvertedAsADecimalAndSentEvenWhenTheLibraryRefusesIt
 		SCOPED_TRACE(testing::Message() << "\"" << Utf8(FUNCTIONS[c.nFunction]) << "\" with \"" << Utf8(c.pszTyped) << "\"");
 		if (CurSel(IDC_COMBO_FUNCTION) != c.nFunction)
 			Select(IDC_COMBO_FUNCTION, c.nFunction);
-		Type(IDC_EDIT_SET_PARAM, c.pszTyped);
+		if (c.pszTyped[0] != L'\0' || !Text(IDC_EDIT_SET_PARAM).empty())
+			Type(IDC_EDIT_SET_PARAM, c.pszTyped);
+		const UCHAR byIntensity = CardRegister(RegIntensity(0));
+		const size_t nBoxes = Boxes().size();
 		ClearRecords();
 		Click(IDC_BTN_APPLY);
-		EXPECT_EQ(std::vector<LibraryCall>{ LightCall(SETTER_OF[c.nFunction], hDevice, { 0, c.nSent }) }, HandlerCalls());
-		EXPECT_EQ(c.transfers, CardTransfers());
-		EXPECT_EQ(c.pszTyped, Text(IDC_EDIT_SET_PARAM));
+
+		const std::vector<AgentBox> boxes = BoxesFrom(nBoxes);
+		if (c.prompt != Prompt::None)
+		{
+			ASSERT_EQ(1u, boxes.size()) << testing::PrintToString(boxes);
+			ExpectPrompt(c.prompt, boxes[0]);
+			ExpectRefusedField(IDC_EDIT_SET_PARAM, c.pszTyped);
+			EXPECT_EQ(std::vector<LibraryCall>{}, HandlerCalls());
+			EXPECT_EQ(byIntensity, CardRegister(RegIntensity(0)));
+		}
+		else
+		{
+			const std::vector<LibraryCall> calls = HandlerCalls();
+			ASSERT_EQ(std::vector<LibraryCall>{ LightCall(SETTER_OF[c.nFunction], hDevice, { 0, c.nSent }) }, calls);
+			EXPECT_EQ(c.nResult, ResultCode(calls[0].nResult));
+			if (c.nResult == RC_OK)
+			{
+				EXPECT_EQ(0u, boxes.size()) << testing::PrintToString(boxes);
+			}
+			else
+			{
+				ASSERT_EQ(1u, boxes.size()) << testing::PrintToString(boxes);
+				ExpectDialogBox(SET_FAILED, boxes[0]);
+				EXPECT_LT(calls[0].nSeq, boxes[0].nSeq);
+			}
+			EXPECT_EQ(c.pszTyped, Text(IDC_EDIT_SET_PARAM));
+		}
+		EXPECT_EQ(c.transfers, CardTransfers()) << "nothing refused reaches the card";
 		EXPECT_EQ(L"", Text(IDC_EDIT_CUR_PARAM));
 	}
-	EXPECT_EQ(0xFF, CardRegister(RegIntensity(0))) << "the refused brightness left the last one";
-	EXPECT_EQ(0u, Boxes().size()) << "no message for a refused value: " << testing::PrintToString(Boxes());
+	EXPECT_EQ(255, CardRegister(RegIntensity(0))) << "the refused brightness left the last one";
+}
+
+// Whatever the card does not take (a transfer fails, or the library refuses an
+// argument) is told with "设置失败！", one box for one action of the person, and
+// changes nothing that the dialog shows: the caption of 1031 and the on/off state
+// that it names change only with a switch that the card took.
+TEST(Light, ASettingThatTheCardDoesNotTakeIsToldAndChangesNothing)
+{
+	const int CH = 1;
+	const DeviceHandle hDevice = OpenCard({ { REG_CH_MODE, 0x0F } });
+	Select(IDC_COMBO_CHANNEL, CH);
+	Scroll(IDC_SCROLLBAR_INTENSITY, SB_THUMBTRACK, BRIGHTNESS_MAX - 40); // the bar at 40
+	Select(IDC_COMBO_FUNCTION, F_GET_INTENSITY);
+	Click(IDC_BTN_APPLY);
+	ASSERT_EQ(L"40", Text(IDC_EDIT_CUR_PARAM));
+	Select(IDC_COMBO_FUNCTION, F_SET_INTENSITY);
+	Type(IDC_EDIT_SET_PARAM, L"200");
+	struct Case
+	{
+		const char* pszWhat;
+		ULONG nFailingWrite;             // the register whose writes fail
+		std::function<void()> act;
+		std::vector<LibraryCall> calls;  // each with its result
+		std::vector<ResultCode> results;
+		std::vector<Transfer> transfers;
+	};
+	const std::vector<Case> cases = {
+		{ "应用", RegIntensity(CH), [] { Click(IDC_BTN_APPLY); },
+		  { LightCall(SET_INTENSITY, hDevice, { CH, 200 }) }, { RC_IO_FAILED }, { WFail(20, 200) } },
+		{ "ON", REG_CH_ONOFF, [] { Click(IDC_BTN_CHANNEL_ONOFF); },
+		  { LightCall(SET_STATE, hDevice, { CH, CH_STS_ON }) }, { RC_IO_FAILED },
+		  { R(REG_CH_MODE, 0x0F), R(REG_CH_ONOFF, 0x00), WFail(REG_CH_ONOFF, 0x02) } },
+		{ "频闪", REG_CH_MODE, [] { Click(IDC_RADIO_STROBE); },
+		  { LightCall(SET_MODE, hDevice, { CH, 1 }) }, { RC_IO_FAILED }, { R(REG_CH_MODE, 0x0F), WFail(REG_CH_MODE, 0x0F) } },
+		{ "PWM", REG_CH_MODE, [] { Click(IDC_RADIO_PWM); },
+		  { LightCall(SET_MODE, hDevice, { CH, 0 }) }, { RC_IO_FAILED }, { R(REG_CH_MODE, 0x0F), WFail(REG_CH_MODE, 0x0F) } },
+		{ "打开频闪开关", REG_STROBE_SWITCH, [] { Click(IDC_BTN_STROBE_SWITCH); },
+		  { LightCall(SET_STATE, hDevice, { CH, CH_STS_STROBE }) }, { RC_IO_FAILED },
+		  { R(REG_CH_MODE, 0x0F), R(REG_CH_ONOFF, 0x00), WFail(REG_STROBE_SWITCH, 0x02) } },
+		{ "全部通道打开", REG_CH_ONOFF, [] { Click(IDC_BTN_ALL_CHANNELS_ON); },
+		  { LightCall(SET_ALL_STATES, hDevice, { CH_STS_ON }) }, { RC_IO_FAILED }, { R(REG_CH_MODE, 0x0F), WFail(REG_CH_ONOFF, 0x0F) } },
+		{ "全部通道关闭", REG_CH_ONOFF, [] { Click(IDC_BTN_ALL_CHANNELS_OFF); },
+		  { LightCall(SET_ALL_STATES, hDevice, { CH_STS_OFF }) }, { RC_IO_FAILED }, { WFail(REG_CH_ONOFF, 0x00) } },
+		// A step sent without the mouse (the bar's own keys): told at once.
+		{ "line down", RegIntensity(CH), [] { Scroll(IDC_SCROLLBAR_INTENSITY, SB_LINEDOWN, 0); },
+		  { LightCall(SET_INTENSITY, hDevice, { CH, 39 }) }, { RC_IO_FAILED }, { WFail(20, 39) } },
+		{ "thumb track", RegIntensity(CH), [] { Scroll(IDC_SCROLLBAR_INTENSITY, SB_THUMBTRACK, 100); },
+		  { LightCall(SET_INTENSITY, hDevice, { CH, 155 }) }, { RC_IO_FAILED }, { WFail(20, 155) } },
+	};
+	const Displays before = ReadDisplays();
+	ASSERT_EQ(L"ON", before.strOnOff);
+	ASSERT_EQ(BRIGHTNESS_MAX - 40, before.nBarPos);
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.pszWhat);
+		FailWrites(c.nFailingWrite, true);
+		const size_t nBoxes = Boxes().size();
+		ClearRecords();
+		c.act();
+		const std::vector<LibraryCall> calls = HandlerCalls();
+		EXPECT_EQ(c.calls, calls);
+		std::vector<ResultCode> results;
+		for (const LibraryCall& call : calls)
+			results.push_back(ResultCode(call.nResult));
+		EXPECT_EQ(c.results, results);
+		EXPECT_EQ(c.transfers, CardTransfers());
+		const std::vector<AgentBox> boxes = BoxesFrom(nBoxes);
+		ASSERT_EQ(1u, boxes.size()) << testing::PrintToString(boxes);
+		ExpectDialogBox(SET_FAILED, boxes[0]);
+		EXPECT_EQ(before, ReadDisplays()) << "the caption, the fields and the bar stay";
+		FailWrites(c.nFailingWrite, false);
+	}
+	EXPECT_EQ(0x00, CardRegister(REG_CH_ONOFF));
+	EXPECT_EQ(0x0F, CardRegister(REG_CH_MODE));
+	EXPECT_EQ(40, CardRegister(RegIntensity(CH))) << "the bar's 40 of the set-up";
+
+	// The refused "ON" left the state off: the next press switches on, and only
+	// now does the caption name "OFF".
+	ClearRecords();
+	Click(IDC_BTN_CHANNEL_ONOFF);
+	EXPECT_EQ(std::vector<LibraryCall>{ LightCall(SET_STATE, hDevice, { CH, CH_STS_ON }) }, HandlerCalls());
+	EXPECT_EQ(L"OFF", Text(IDC_BTN_CHANNEL_ONOFF));
+	EXPECT_EQ(0x02, CardRegister(REG_CH_ONOFF));
+	// A refused "OFF" keeps "OFF".
+	FailWrites(REG_CH_ONOFF, true);
+	Click(IDC_BTN_CHANNEL_ONOFF);
+	EXPECT_EQ(L"OFF", Text(IDC_BTN_CHANNEL_ONOFF));
+	FailWrites(REG_CH_ONOFF, false);
+	ClearRecords();
+	Click(IDC_BTN_CHANNEL_ONOFF);
+	EXPECT_EQ(std::vector<LibraryCall>{ LightCall(SET_STATE, hDevice, { CH, CH_STS_OFF }) }, HandlerCalls());
+	EXPECT_EQ(L"ON", Text(IDC_BTN_CHANNEL_ONOFF));
+	EXPECT_EQ(0x00, CardRegister(REG_CH_ONOFF));
+
+	// The bar's next step starts from the brightness that it still shows.
+	ClearRecords();
+	Scroll(IDC_SCROLLBAR_INTENSITY, SB_LINEUP, 0);
+	EXPECT_EQ(std::vector<LibraryCall>{ LightCall(SET_INTENSITY, hDevice, { CH, 41 }) }, HandlerCalls());
+	EXPECT_EQ(L"41", Text(IDC_EDIT_INTENSITY));
+	EXPECT_EQ(41, CardRegister(RegIntensity(CH)));
+	EXPECT_EQ(std::vector<std::wstring>(10, SET_FAILED), TextsOf(Boxes()));
 }
 
 /////////////////////////////////////////////////////////////////////////////
@@ -551,6 +693,98 @@ TEST(Light, WithoutACardTheBarAndItsFieldFollowEveryStepAndNothingIsSent)
 	}, 0);
 	EXPECT_EQ(std::vector<LibraryCall>{}, Calls());
 	EXPECT_EQ(0u, Boxes().size()) << "the bar's handler has no guard box: " << testing::PrintToString(Boxes());
+}
+
+// Points of the bar, in its client coordinates, where a person presses the mouse.
+POINT BarThumb()
+{
+	SCROLLBARINFO info = {};
+	info.cbSize = sizeof(info);
+	RECT rect = {};
+	OnUi([&] {
+		::GetScrollBarInfo(Item(IDC_SCROLLBAR_INTENSITY), OBJID_CLIENT, &info);
+		::GetClientRect(Item(IDC_SCROLLBAR_INTENSITY), &rect);
+	});
+	return { rect.right / 2, (info.xyThumbTop + info.xyThumbBottom) / 2 };
+}
+
+POINT BarDownArrow()
+{
+	RECT rect = {};
+	OnUi([&] { ::GetClientRect(Item(IDC_SCROLLBAR_INTENSITY), &rect); });
+	return { rect.right / 2, rect.bottom - 3 };
+}
+
+// The mouse on the bar: the bar holds it from the press to the release and sends
+// a setting for every step between; the card takes each, or the drag or click
+// is told once, when the mouse is let go, and the bar stays where it was.
+TEST(Light, ADragOrAClickOfTheBarIsOneSettingAndToldOnceWhenTheCardDoesNotTakeIt)
+{
+	const DeviceHandle hDevice = OpenCard({ { RegIntensity(0), 77 } });
+	struct Action
+	{
+		const char* pszWhat;
+		bool bFail;     // writes of the brightness fail
+		bool bDrag;     // the thumb dragged down; otherwise a click on the down arrow
+	};
+	const Action actions[] = {
+		{ "a drag", false, true },
+		{ "a click on the arrow", false, false },
+		{ "a drag, the card failing", true, true },
+		{ "a click on the arrow, the card failing", true, false },
+		{ "a click on the arrow, the card back", false, false },
+	};
+	for (const Action& a : actions)
+	{
+		SCOPED_TRACE(a.pszWhat);
+		const int nPos = ScrollPos(IDC_SCROLLBAR_INTENSITY);
+		const std::wstring strShown = Text(IDC_EDIT_INTENSITY);
+		const UCHAR byCard = CardRegister(RegIntensity(0));
+		FailWrites(RegIntensity(0), a.bFail);
+		const size_t nBoxes = Boxes().size();
+		ClearRecords();
+		if (a.bDrag)
+		{
+			const POINT pt = BarThumb();
+			Drag(IDC_SCROLLBAR_INTENSITY, pt, { { pt.x, pt.y + 6 }, { pt.x, pt.y + 12 }, { pt.x, pt.y + 18 } });
+		}
+		else
+		{
+			Drag(IDC_SCROLLBAR_INTENSITY, BarDownArrow());
+		}
+
+		const std::vector<LibraryCall> calls = HandlerCalls();
+		ASSERT_FALSE(calls.empty());
+		if (a.bDrag)
+		{
+			EXPECT_LE(3u, calls.size()) << "each step of the drag is sent";
+		}
+		else
+		{
+			EXPECT_EQ(std::vector<LibraryCall>{ LightCall(SET_INTENSITY, hDevice, { 0, BRIGHTNESS_MAX - nPos - 1 }) }, calls);
+		}
+		for (const LibraryCall& call : calls)
+			EXPECT_EQ(a.bFail ? RC_IO_FAILED : RC_OK, ResultCode(call.nResult)) << testing::PrintToString(call);
+		const std::vector<AgentBox> boxes = BoxesFrom(nBoxes);
+		if (a.bFail)
+		{
+			ASSERT_EQ(1u, boxes.size()) << testing::PrintToString(boxes);
+			ExpectDialogBox(SET_FAILED, boxes[0]);
+			EXPECT_LT(calls.back().nSeq, boxes[0].nSeq) << "told once the mouse is let go";
+			EXPECT_EQ(nPos, ScrollPos(IDC_SCROLLBAR_INTENSITY));
+			EXPECT_EQ(strShown, Text(IDC_EDIT_INTENSITY));
+			EXPECT_EQ(byCard, CardRegister(RegIntensity(0)));
+		}
+		else
+		{
+			EXPECT_EQ(0u, boxes.size()) << testing::PrintToString(boxes);
+			const int nBrightness = int(calls.back().args.back());
+			EXPECT_LT(nBrightness, BRIGHTNESS_MAX - nPos) << "the bar went down";
+			EXPECT_EQ(BRIGHTNESS_MAX - nBrightness, ScrollPos(IDC_SCROLLBAR_INTENSITY));
+			EXPECT_EQ(std::to_wstring(nBrightness), Text(IDC_EDIT_INTENSITY));
+			EXPECT_EQ(nBrightness, CardRegister(RegIntensity(0)));
+		}
+	}
 }
 
 /////////////////////////////////////////////////////////////////////////////
