@@ -18,7 +18,7 @@ fi
 # dialog into the state of the picture and waits while it is taken.
 runs="$build/dialog-runs/picture"
 mkdir -p "$runs"
-rm -f "$runs/ready" "$runs/taken" "$runs/report.txt"
+rm -f "$runs/ready" "$runs/taken" "$runs/settled" "$runs/report.txt"
 windows_path() { printf 'Z:%s' "$1" | tr / '\\'; }
 export QVR_AGENT_REPORT="$(windows_path "$runs/report.txt")"
 export QVR_AGENT_ARGS="--gtest_also_run_disabled_tests --gtest_filter=Picture.DISABLED_ConnectedCard"
@@ -29,12 +29,29 @@ export QVR_RUNS="$runs"
 
 prefix="$build/wineprefix"
 cd "$build/dialog"
+# The lamps are set anew on every tick of the dialog's timer, so a capture can
+# catch one half redrawn: the picture is the first of two captures in a row, a
+# moment apart, that agree.
 xvfb-run -a -s "-screen 0 1200x900x24" sh -c '
   "$0" "$1" explorer /desktop=QVRDeviceSample,1100x850 QVRDeviceSample.exe &
   for i in $(seq 600); do [ -f "$QVR_RUNS/ready" ] && break; sleep 0.1; done
-  [ -f "$QVR_RUNS/ready" ] && import -window root -crop 1100x850+0+0 +repage -trim "$QVR_PICTURE_FILE"
+  if [ -f "$QVR_RUNS/ready" ]; then
+    capture() { import -window root -crop 1100x850+0+0 +repage "ppm:$QVR_RUNS/$1.ppm"; }
+    capture last
+    for i in $(seq 50); do
+      sleep 0.25
+      capture next
+      if cmp -s "$QVR_RUNS/last.ppm" "$QVR_RUNS/next.ppm"; then
+        convert "$QVR_RUNS/last.ppm" -trim +repage -define png:exclude-chunks=date,time "$QVR_PICTURE_FILE"
+        touch "$QVR_RUNS/settled"
+        break
+      fi
+      mv "$QVR_RUNS/next.ppm" "$QVR_RUNS/last.ppm"
+    done
+  fi
   touch "$QVR_RUNS/taken"
   wait
 ' "$root/tools/wine-run" "$prefix"
 grep -q "QVR_AGENT_RESULT 0 1" "$runs/report.txt" || { cat "$runs/report.txt"; exit 1; }
+[ -f "$runs/settled" ] || { echo "screenshot: the dialog did not settle into one picture" >&2; exit 1; }
 echo "screenshot: $root/docs/dialog.png"
