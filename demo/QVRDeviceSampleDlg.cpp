@@ -548,24 +548,22 @@ void CQVRDeviceSampleDlg::OnBtnChannelOnOff()
 
 void CQVRDeviceSampleDlg::OnRadioPwm()
 {
-	UpdateData(TRUE);
-	if (!CheckConnection())
-		return;
-	const ChannelMode nSent = m_nChMode;
-	m_nChMode = MODE_PWM;
-	if (!SettingDone(QX_QVR_Light_SetCHMode(m_nBoardType, m_hDevice, m_nChannel, m_nChMode)))
-		m_nChMode = nSent;
+	SendMode(MODE_PWM);
 }
 
 void CQVRDeviceSampleDlg::OnRadioStrobe()
 {
+	SendMode(MODE_STROBE);
+}
+
+void CQVRDeviceSampleDlg::SendMode(ChannelMode nMode)
+{
 	UpdateData(TRUE);
 	if (!CheckConnection())
 		return;
-	const ChannelMode nSent = m_nChMode;
-	m_nChMode = MODE_STROBE;
-	if (!SettingDone(QX_QVR_Light_SetCHMode(m_nBoardType, m_hDevice, m_nChannel, m_nChMode)))
-		m_nChMode = nSent;
+	// The mode that a radio button sent last: one that the card took.
+	if (SettingDone(QX_QVR_Light_SetCHMode(m_nBoardType, m_hDevice, m_nChannel, nMode)))
+		m_nChMode = nMode;
 }
 
 void CQVRDeviceSampleDlg::OnBtnStrobeSwitch()

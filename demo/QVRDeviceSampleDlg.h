@@ -92,6 +92,8 @@ private:
 	void RefreshDoState();
 	// Lamps nFirstLamp to nFirstLamp + 15: green for a set bit of dwLines, red for a clear one.
 	void ShowLamps(int nFirstLamp, LineWord dwLines);
+	// The radio buttons: the channel's mode.
+	void SendMode(ChannelMode nMode);
 	// Output nLine follows its check box.
 	void CheckDo(int nLine);
 	// Writes the output word; m_dwDoState becomes it once the card took it.

@@ -761,7 +761,7 @@ TEST(Dio, AnOutputWriteThatFailsIsToldAndLeavesTheWord)
 	// change the word.
 	FailReads(REG_DO_HI, true);
 	EXPECT_TRUE(WaitTicks(2));
-	ASSERT_EQ(std::vector<std::wstring>{ L"ReadBackLine_dW函数执行失败！" }, TextsOf(Boxes()));
+	ASSERT_EQ(std::vector<std::wstring>{ READ_BACK_FAILED }, TextsOf(Boxes()));
 
 	struct Step
 	{
@@ -783,7 +783,7 @@ TEST(Dio, AnOutputWriteThatFailsIsToldAndLeavesTheWord)
 	for (const Step& step : steps)
 	{
 		SCOPED_TRACE(testing::Message() << "control " << step.nID << (step.bFail ? ", failing" : ""));
-		OnUi([&] { CH367Sim_FailRegister(SLOT, REG_DO_LO, FALSE, step.bFail ? TRUE : FALSE); });
+		FailWrites(REG_DO_LO, step.bFail);
 		const LineWord dwCard = CardOutputs();
 		const size_t nBoxes = Boxes().size();
 		ClearRecords();
@@ -939,7 +939,7 @@ TEST(Dio, SetFilterWithACardSendsAWholeNumberFrom0To255AndTellsARefusal)
 	for (const SetFilterCase& c : cases)
 	{
 		SCOPED_TRACE(testing::PrintToString(c));
-		OnUi([&] { CH367Sim_FailRegister(SLOT, REG_DI_FILTER, FALSE, c.bFailWrite ? TRUE : FALSE); });
+		FailWrites(REG_DI_FILTER, c.bFailWrite);
 		const std::vector<LibraryCall> sets = SetFilterWith(c, BOARD_TYPE, hDevice);
 		const std::vector<Transfer> writes = TransfersOf(REG_DI_FILTER);
 		if (sets.empty() || c.nResult == RC_BAD_ARGUMENT)
