@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "MessageBoxCatcher.h"
+#include "MouseInput.h"
 #include "dialog_layer_resource.h"
 
 /////////////////////////////////////////////////////////////////////////////
@@ -65,6 +66,7 @@ const UINT WM_APP_TEMPS = WM_APP + 1;         // the handle-map probe of the dia
 const UINT WM_APP_PROBE = WM_APP + 2;         // counted by the main-window probe
 const UINT WM_APP_THREAD = WM_APP + 7;        // a message to the thread, outside any window
 const UINT_PTR ID_TIMER_EXCHANGE = 5;         // a tick whose handler exchanges towards the controls
+const UINT_PTR ID_TIMER_HOOKED = 6;           // a tick for the dialog's m_onTimer
 const UINT IDM_CUSTOM = 0x0010;               // an entry of the system menu
 const UINT ID_APP_PING = 0x8100;              // a command that the application object handles
 const INT_PTR WATCHDOG_RESULT = -99;          // what the driver ends an overdue dialog with
@@ -463,6 +465,8 @@ public:
 	std::function<void()> m_onDestroy;   // inside OnDestroy
 	std::function<void()> m_onInitDialog; // at the end of OnInitDialog
 	bool m_bExchangeOnTimer = false;     // tick ID_TIMER_EXCHANGE exchanges towards the controls
+	std::function<void()> m_onTimer;     // at tick ID_TIMER_HOOKED
+	std::function<void(UINT)> m_onScroll; // after a scroll message is recorded, with its code
 	HBRUSH m_hEditBrush = ::CreateSolidBrush(RGB(1, 2, 3)); // the colour of IDC_EDIT_BEFORE
 
 	// What happened
@@ -607,6 +611,8 @@ protected:
 		m_log.push_back("derived:timer " + std::to_string(nIDEvent));
 		if (nIDEvent == ID_TIMER_EXCHANGE && m_bExchangeOnTimer)
 			m_nestedResults.push_back(UpdateData(FALSE));
+		if (nIDEvent == ID_TIMER_HOOKED && m_onTimer)
+			m_onTimer();
 	}
 
 	afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) { RecordScroll(WM_VSCROLL, nSBCode, nPos, pScrollBar); }
@@ -669,6 +675,8 @@ private:
 	{
 		const HWND hBar = pScrollBar != NULL ? pScrollBar->m_hWnd : NULL;
 		m_scrolls.push_back({ nMessage, nSBCode, nPos, pScrollBar, hBar, hBar != NULL && CWnd::FromHandlePermanent(hBar) == pScrollBar });
+		if (m_onScroll)
+			m_onScroll(nSBCode);
 	}
 };
 
@@ -1752,6 +1760,151 @@ TEST_F(ModalDialogTest, AMissingTemplateGivesMinusOne)
 	EXPECT_TRUE(bEnabledAfter) << "the parent stays enabled";
 	EXPECT_EQ(nullptr, missing.m_hWnd);
 	ExpectNoBoxes(catcher);
+}
+
+/////////////////////////////////////////////////////////////////////////////
+// Modal boxes and dialogs over a control that holds the mouse
+
+class MouseTrackingTest : public LayerTest
+{
+};
+
+// A box or a dialog that opens while a control tracks the real mouse (the
+// scroll bar pressed on its arrow, a push button held down) ends that tracking
+// first: from then on the bar takes no step of its own, through the hold and the
+// release, and ends its scroll once; the button lets the mouse go and the release
+// over it is no click.
+TEST_F(MouseTrackingTest, AModalBoxEndsWhatAControlDoesWithTheMouse)
+{
+	enum Opener { AFX_MESSAGE_BOX, WND_MESSAGE_BOX, SECOND_DIALOG };
+	enum When { FIRST_STEP, DURING_HOLD };
+	struct Case
+	{
+		const char* pszName;
+		int nID;
+		Opener opener;
+		When when; // the bar's first step of the press, or a tick of the dialog's timer during the hold
+	} const cases[] = {
+		{ "AfxMessageBox from the bar's first step", IDC_SCROLL_V, AFX_MESSAGE_BOX, FIRST_STEP },
+		{ "CWnd::MessageBox from the bar's first step", IDC_SCROLL_V, WND_MESSAGE_BOX, FIRST_STEP },
+		{ "a dialog from the bar's first step", IDC_SCROLL_V, SECOND_DIALOG, FIRST_STEP },
+		{ "AfxMessageBox from a tick while the bar repeats", IDC_SCROLL_V, AFX_MESSAGE_BOX, DURING_HOLD },
+		{ "a dialog from a tick while the bar repeats", IDC_SCROLL_V, SECOND_DIALOG, DURING_HOLD },
+		{ "CWnd::MessageBox from a tick while a button is held down", IDC_BTN_FIRST, WND_MESSAGE_BOX, DURING_HOLD },
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.pszName);
+		MessageBoxCatcher catcher;
+		CLayerDlg dlg;
+		CSecondDlg second(&dlg);
+		const bool bBar = c.nID == IDC_SCROLL_V;
+		HWND hCtl = NULL;
+		POINT pt = {};
+		bool bOpened = false, bReturned = false;
+		HWND hCaptureAtOpen = NULL, hCaptureAfter = NULL;
+		size_t nStepsAtOpen = 0, nStepsAtReturn = 0;
+		ULONGLONG nMark = 0;
+		auto steps = [&]() {
+			return size_t(std::count_if(dlg.m_scrolls.begin(), dlg.m_scrolls.end(),
+				[](const CLayerDlg::ScrollCall& call) { return call.nSBCode == SB_LINEDOWN; }));
+		};
+		auto open = [&]() {
+			if (bOpened)
+				return;
+			bOpened = true;
+			hCaptureAtOpen = ::GetCapture();
+			nStepsAtOpen = steps();
+			dlg.KillTimer(ID_TIMER_HOOKED);
+			switch (c.opener)
+			{
+			case AFX_MESSAGE_BOX:
+				AfxMessageBox("按住");
+				break;
+			case WND_MESSAGE_BOX:
+				dlg.MessageBox("按住");
+				break;
+			case SECOND_DIALOG:
+				second.DoModal();
+				break;
+			}
+			hCaptureAfter = ::GetCapture();
+			nStepsAtReturn = steps();
+			bReturned = true;
+		};
+		auto elapsed = [&](ULONGLONG nMs) { return [&, nMs]() { return ::GetTickCount64() - nMark >= nMs; }; };
+		auto mark = [&]() { nMark = ::GetTickCount64(); };
+
+		ModalDriver driver({ &dlg, &second });
+		driver.WaitFor("the dialog is shown", [&]() { return dlg.IsWindowVisible() != FALSE; })
+			.Do([&]() {
+				hCtl = ::GetDlgItem(dlg.m_hWnd, c.nID);
+				RECT rect = {};
+				::GetClientRect(hCtl, &rect);
+				// The bar's down arrow, the button's middle.
+				pt = bBar ? POINT{ rect.right / 2, rect.bottom - ::GetSystemMetrics(SM_CYVSCROLL) / 2 }
+				          : POINT{ rect.right / 2, rect.bottom / 2 };
+				::ClientToScreen(hCtl, &pt);
+				if (c.when == FIRST_STEP)
+					dlg.m_onScroll = [&](UINT nSBCode) { if (nSBCode == SB_LINEDOWN) open(); };
+				else
+					dlg.m_onTimer = open;
+				EXPECT_TRUE(SendMouseInput(pt, MOUSEEVENTF_LEFTDOWN));
+			});
+		if (c.when == DURING_HOLD)
+		{
+			// The bar has begun to repeat; the button is down. Then the next tick opens.
+			driver.WaitFor("the control holds the mouse", [&]() {
+				return ::GetCapture() == hCtl && (!bBar || steps() >= 3);
+			}).Do([&]() { dlg.SetTimer(ID_TIMER_HOOKED, 10, NULL); });
+		}
+		if (c.opener == SECOND_DIALOG)
+		{
+			driver.WaitFor("the second dialog is shown", [&]() { return second.m_hWnd != NULL && second.IsWindowVisible(); })
+				.Do([&]() { Click(second.m_hWnd, IDC_BTN_CLOSE_SECOND); });
+		}
+		// Still held after the box, then let go over the control.
+		driver.WaitFor("the box or dialog has returned", [&]() { return bReturned; })
+			.Do(mark)
+			.WaitFor("a hold of 400 ms", elapsed(400))
+			.Do([&]() {
+				EXPECT_TRUE(SendMouseInput(pt, MOUSEEVENTF_LEFTUP));
+				mark();
+			})
+			.WaitFor("200 ms after the release", elapsed(200))
+			.Do([&]() {
+				EXPECT_TRUE(::GetCapture() == NULL);
+				PressKey(dlg.m_hWnd, VK_ESCAPE);
+			});
+		EXPECT_EQ(IDCANCEL, dlg.DoModal());
+		driver.ExpectCompleted();
+
+		ASSERT_TRUE(bReturned);
+		EXPECT_EQ(hCtl, hCaptureAtOpen) << "the control held the mouse as the box was asked for";
+		EXPECT_TRUE(hCaptureAfter == NULL) << "it lets the mouse go";
+		if (bBar)
+		{
+			EXPECT_LE(c.when == FIRST_STEP ? 1u : 3u, nStepsAtOpen);
+			EXPECT_EQ(nStepsAtOpen, nStepsAtReturn) << "no step while the box was open";
+			EXPECT_EQ(nStepsAtOpen, steps()) << "no step after it, in the hold or at the release";
+			const size_t nEnds = size_t(std::count_if(dlg.m_scrolls.begin(), dlg.m_scrolls.end(),
+				[](const CLayerDlg::ScrollCall& call) { return call.nSBCode == SB_ENDSCROLL; }));
+			EXPECT_EQ(1u, nEnds) << "the scroll ends once";
+		}
+		else
+		{
+			EXPECT_EQ(0, std::count(dlg.m_log.begin(), dlg.m_log.end(), "derived:first")) << "no click at the release";
+		}
+		if (c.opener == SECOND_DIALOG)
+		{
+			ExpectNoBoxes(catcher);
+		}
+		else
+		{
+			ASSERT_EQ(1u, catcher.Boxes().size());
+			EXPECT_EQ(L"按住", catcher.Boxes()[0].strText);
+		}
+	}
 }
 
 /////////////////////////////////////////////////////////////////////////////

@@ -248,6 +248,8 @@ public:
 	void SetDlgItemText(int nID, LPCTSTR lpszString);
 	int GetDlgItemText(int nID, CString& rString) const;
 	UINT IsDlgButtonChecked(int nIDButton) const;
+	// Checks radio button nIDCheckButton and clears the others of nIDFirstButton to nIDLastButton.
+	void CheckRadioButton(int nIDFirstButton, int nIDLastButton, int nIDCheckButton);
 
 	// State
 	CWnd* GetParent() const;

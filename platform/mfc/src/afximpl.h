@@ -10,3 +10,8 @@ HWND AFXAPI AfxGetSafeOwner(HWND hParent);
 
 // Deletes the thread's temporary window, menu and device-context objects.
 void AFXAPI AfxDeleteTempMaps();
+
+// Before a modal box or dialog takes the input: ends what a window of this thread
+// does with the mouse (a scroll bar's press or drag, a button held down, a
+// dropped list), so that it takes no step of its own afterwards.
+void AFXAPI AfxCancelMouseTracking();

@@ -157,6 +157,7 @@ static int ShowAppMessageBox(CWinApp* pApp, LPCTSTR lpszPrompt, UINT nType)
 		::GetModuleFileNameA(afxCurrentInstanceHandle, szModule, MAX_PATH);
 		lpszCaption = szModule;
 	}
+	AfxCancelMouseTracking();
 	return ::MessageBoxA(AfxGetSafeOwner(NULL), lpszPrompt, lpszCaption, nType);
 }
 

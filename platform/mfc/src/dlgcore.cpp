@@ -66,6 +66,7 @@ INT_PTR CDialog::DoModal()
 		return -1;
 
 	// The owner takes no input while the dialog runs.
+	AfxCancelMouseTracking();
 	HWND hWndParent = AfxGetSafeOwner(m_pParentWnd != NULL ? m_pParentWnd->m_hWnd : NULL);
 	BOOL bEnableParent = FALSE;
 	if (hWndParent != NULL && ::IsWindowEnabled(hWndParent))

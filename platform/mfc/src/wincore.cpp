@@ -2,6 +2,8 @@
 // dispatch of their messages through message maps, and the data exchange.
 #include "afximpl.h"
 
+#include <string.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -232,6 +234,32 @@ void CWnd::OnHScroll(UINT, UINT, CScrollBar*) { Default(); }
 void CWnd::OnVScroll(UINT, UINT, CScrollBar*) { Default(); }
 
 /////////////////////////////////////////////////////////////////////////////
+// Modal boxes and the mouse
+
+void AFXAPI AfxCancelMouseTracking()
+{
+	HWND hWndCapture = ::GetCapture();
+	if (hWndCapture == NULL)
+		return;
+	// Windows sends this itself as a modal box disables its owner, and its controls
+	// end their tracking on it; Wine sends it only where the owner was enabled.
+	::SendMessageA(hWndCapture, WM_CANCELMODE, 0, 0);
+
+	// Wine's scroll bar control only lets go of the mouse on WM_CANCELMODE, and
+	// its auto-repeat goes on stepping after the box; the release that its
+	// tracking waits for ends it, with its SB_ENDSCROLL as on Windows.
+	char szClass[16] = "";
+	::GetClassNameA(hWndCapture, szClass, sizeof(szClass));
+	if (_stricmp(szClass, "ScrollBar") == 0)
+	{
+		POINT pt = {};
+		::GetCursorPos(&pt);
+		::ScreenToClient(hWndCapture, &pt);
+		::SendMessageA(hWndCapture, WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+	}
+}
+
+/////////////////////////////////////////////////////////////////////////////
 // Data exchange
 
 void CWnd::DoDataExchange(CDataExchange*)
@@ -346,6 +374,11 @@ UINT CWnd::IsDlgButtonChecked(int nIDButton) const
 	return ::IsDlgButtonChecked(m_hWnd, nIDButton);
 }
 
+void CWnd::CheckRadioButton(int nIDFirstButton, int nIDLastButton, int nIDCheckButton)
+{
+	::CheckRadioButton(m_hWnd, nIDFirstButton, nIDLastButton, nIDCheckButton);
+}
+
 CWnd* CWnd::GetParent() const
 {
 	return FromHandle(::GetParent(m_hWnd));
@@ -420,5 +453,6 @@ int CWnd::MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType)
 {
 	if (lpszCaption == NULL)
 		lpszCaption = AfxGetAppName();
+	AfxCancelMouseTracking();
 	return ::MessageBoxA(m_hWnd, lpszText, lpszCaption, nType);
 }
