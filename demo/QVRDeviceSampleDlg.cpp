@@ -109,7 +109,7 @@ END_MESSAGE_MAP()
 CQVRDeviceSampleDlg::CQVRDeviceSampleDlg(CWnd* pParent)
 	: CDialog(CQVRDeviceSampleDlg::IDD, pParent),
 	  m_nIntensity(0), m_bConnected(FALSE), m_hLampOn(NULL), m_hLampOff(NULL), m_dwDoState(0),
-	  m_bExchanging(FALSE), m_hReadBackFailed(0), m_nBarFailure(RC_OK)
+	  m_bExchanging(FALSE), m_hReadBackFailed(0), m_nBarFailure(RC_OK), m_bChModeTaken(FALSE)
 {
 	m_strTemp = _T("");
 	m_strCurParam = _T("");
@@ -305,8 +305,10 @@ void CQVRDeviceSampleDlg::OnBtnOpen()
 		return;
 
 	// A card that the dialog still holds is closed first: it would otherwise stay
-	// open in the library, out of the dialog's reach.
+	// open in the library, out of the dialog's reach. The card box then names no
+	// card until this open has succeeded.
 	OnBtnClose();
+	m_editInfo.SetWindowText(_T(""));
 
 	m_hDevice = QX_QVR_DeviceOpen(nCardNo, &m_nBoardType);
 	if (m_hDevice == 0)
@@ -468,6 +470,16 @@ void CQVRDeviceSampleDlg::OnSelchangeFunction()
 
 void CQVRDeviceSampleDlg::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
 {
+	// A refused field's prompt ends a press of the bar before it opens, and the
+	// bar's end of scroll then comes inside that exchange: no exchange begins
+	// inside another, and the press has ended with the step that the prompt is
+	// about.
+	if (m_bExchanging)
+	{
+		CDialog::OnVScroll(nSBCode, nPos, pScrollBar);
+		return;
+	}
+
 	UpdateData(TRUE);
 	if (pScrollBar == GetDlgItem(IDC_SCROLLBAR_INTENSITY))
 	{
@@ -561,9 +573,21 @@ void CQVRDeviceSampleDlg::SendMode(ChannelMode nMode)
 	UpdateData(TRUE);
 	if (!CheckConnection())
 		return;
-	// The mode that a radio button sent last: one that the card took.
-	if (SettingDone(QX_QVR_Light_SetCHMode(m_nBoardType, m_hDevice, m_nChannel, nMode)))
+	// The mode that a radio button sent last: one that the card took. The buttons
+	// show it: a mode that the card refused takes the check mark back to it (to
+	// PWM, as at start, while none has been taken).
+	const ResultCode nResult = QX_QVR_Light_SetCHMode(m_nBoardType, m_hDevice, m_nChannel, nMode);
+	if (nResult == RC_OK)
+	{
 		m_nChMode = nMode;
+		m_bChModeTaken = TRUE;
+	}
+	else
+	{
+		const BOOL bStrobe = m_bChModeTaken && m_nChMode == MODE_STROBE;
+		CheckRadioButton(IDC_RADIO_PWM, IDC_RADIO_STROBE, bStrobe ? IDC_RADIO_STROBE : IDC_RADIO_PWM);
+	}
+	SettingDone(nResult);
 }
 
 void CQVRDeviceSampleDlg::OnBtnStrobeSwitch()
@@ -628,9 +652,11 @@ void CQVRDeviceSampleDlg::RefreshDoState()
 	if (QX_QVR_DO_ReadBackLine_dW(m_nBoardType, m_hDevice, &Outputsta) != RC_OK)
 	{
 		// A lasting failure is shown once for the card, and only while no other
-		// box or dialog is open over this one (the ticks go on inside them). The
-		// ticks after it leave the lamps as they are until a read-back succeeds.
-		if (m_hReadBackFailed != m_hDevice && IsWindowEnabled())
+		// box or dialog is open over this one (the ticks go on inside them) and no
+		// control holds the mouse (a press of the bar, a button held down, a
+		// dropped list: the box would end it). The ticks after it leave the lamps
+		// as they are until a read-back succeeds.
+		if (m_hReadBackFailed != m_hDevice && IsWindowEnabled() && GetCapture() == NULL)
 		{
 			m_hReadBackFailed = m_hDevice;
 			MessageBox(_T("ReadBackLine_dW函数执行失败！"));

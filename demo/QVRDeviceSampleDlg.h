@@ -130,6 +130,8 @@ private:
 	// The result of a brightness that the card did not take while the bar held the
 	// mouse (a drag, a click), told when the bar lets it go; RC_OK: none.
 	ResultCode m_nBarFailure;
+	// m_nChMode holds a mode that the card took (until then, its starting value).
+	BOOL m_bChModeTaken;
 };
 
 /////////////////////////////////////////////////////////////////////////////

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <type_traits>
 
+#include "MouseInput.h"
 #include "PeImage.h"
 
 namespace {
@@ -62,6 +63,7 @@ std::atomic<bool> g_bGone(false);     // the dialog's window has been destroyed
 std::atomic<bool> g_bHeld(false);     // the user-interface thread is held at that point
 std::atomic<bool> g_bFinished(false); // the scenarios have ended: nothing more is held
 std::atomic<long> g_nTicks(0);
+std::atomic<long> g_nMouseInputs(0); // mouse button and move messages that the thread has taken
 HANDLE g_hGoneEvent;
 HANDLE g_hReleaseEvent;
 
@@ -423,6 +425,10 @@ LRESULT CALLBACK GetMsgProc(int nCode, WPARAM wParam, LPARAM lParam)
 		else if (pMsg->hwnd == g_hDialog && pMsg->message == WM_TIMER && pMsg->wParam == TIMER_REFRESH)
 		{
 			++g_nTicks;
+		}
+		else if (pMsg->message == WM_MOUSEMOVE || pMsg->message == WM_LBUTTONDOWN || pMsg->message == WM_LBUTTONUP)
+		{
+			++g_nMouseInputs;
 		}
 		if (pMsg->message != WM_NULL)
 			RecordWatched(pMsg->hwnd, pMsg->message, pMsg->wParam, pMsg->lParam);
@@ -998,6 +1004,48 @@ void SysCommand(UINT nCmd)
 void CloseFromCaption()
 {
 	Submit({ { g_hDialog, WM_CLOSE, 0, 0 } });
+}
+
+namespace {
+
+// The pointer to pt of control nID and the left button as dwButton says (0: only
+// moved), through the system's input queue; then until the program has taken it.
+void SendMouse(int nID, POINT pt, DWORD dwButton)
+{
+	OnUi([&] { ::ClientToScreen(Item(nID), &pt); });
+	const long nTaken = g_nMouseInputs;
+	if (!SendMouseInput(pt, dwButton))
+	{
+		ADD_FAILURE() << "SendInput failed (error " << ::GetLastError() << ")";
+		return;
+	}
+	const DWORD dwStart = ::GetTickCount();
+	while (g_nMouseInputs == nTaken && ::GetTickCount() - dwStart < 1000 && !g_bGone)
+		::Sleep(5);
+	Settle();
+}
+
+} // namespace
+
+void MouseDown(int nID, POINT pt)
+{
+	SendMouse(nID, pt, MOUSEEVENTF_LEFTDOWN);
+}
+
+void MouseMove(int nID, POINT pt)
+{
+	SendMouse(nID, pt, 0);
+}
+
+void MouseUp(int nID, POINT pt)
+{
+	SendMouse(nID, pt, MOUSEEVENTF_LEFTUP);
+}
+
+void Hold(DWORD dwMilliseconds)
+{
+	::Sleep(dwMilliseconds);
+	Sync();
 }
 
 InputBatch::InputBatch()

@@ -52,6 +52,16 @@
 //     CloseFromCaption()      WM_CLOSE, where the caption's close button ends
 //   Inputs made while an InputBatch lives (not nested) reach the queue together
 //   when it ends, so that no timer tick comes between them.
+// - Real mouse input, where a press, a hold or a drag matters: through the
+//   system's input queue (SendInput), as a person's mouse makes it, the pointer
+//   moved to pt of control nID (its client coordinates) and the left button
+//   pressed there, moved with, or let go. The button stays down from MouseDown to
+//   MouseUp, so that the time between them is a hold (a control's own tracking
+//   of the mouse, its auto-repeat, runs meanwhile). Each returns once the
+//   program has taken the input (input that no window takes, such as a release
+//   over a window that a box disables, is waited for a moment) and settles.
+//     MouseDown(nID, pt), MouseMove(nID, pt), MouseUp(nID, pt)
+//   Hold(ms) lets the time of a hold pass while the program runs.
 // - Waiting, each failing the test on its timeout instead of hanging: WaitIdle()
 //   (idle in the main dialog's own loop, no modal window open), Sync()
 //   (everything posted before it handled, in whatever loop), WaitTicks(n) (n
@@ -130,6 +140,11 @@ void Scroll(int nBarID, UINT nCode, UINT nPos);
 void Drag(int nID, POINT pt, const std::vector<POINT>& path = {});
 void SysCommand(UINT nCmd);
 void CloseFromCaption();
+
+void MouseDown(int nID, POINT pt);
+void MouseMove(int nID, POINT pt);
+void MouseUp(int nID, POINT pt);
+void Hold(DWORD dwMilliseconds);
 
 // While one lives, inputs are collected; they are posted together, from the
 // user-interface thread itself, when it ends, and the program then settles.

@@ -142,6 +142,32 @@ std::vector<CH367SimCall> BridgeCallsButReads()
 	return calls;
 }
 
+POINT BarThumb()
+{
+	SCROLLBARINFO info = {};
+	info.cbSize = sizeof(info);
+	RECT rect = {};
+	OnUi([&] {
+		::GetScrollBarInfo(Item(IDC_SCROLLBAR_INTENSITY), OBJID_CLIENT, &info);
+		::GetClientRect(Item(IDC_SCROLLBAR_INTENSITY), &rect);
+	});
+	return { rect.right / 2, (info.xyThumbTop + info.xyThumbBottom) / 2 };
+}
+
+POINT BarDownArrow()
+{
+	RECT rect = {};
+	OnUi([&] { ::GetClientRect(Item(IDC_SCROLLBAR_INTENSITY), &rect); });
+	return { rect.right / 2, rect.bottom - 3 };
+}
+
+POINT BarTrackBelowThumb()
+{
+	POINT pt = BarDownArrow();
+	pt.y -= ::GetSystemMetrics(SM_CYVSCROLL) + 1;
+	return pt;
+}
+
 DeviceHandle OpenFreshCard(UCHAR byBoardType, const std::function<void()>& setUp)
 {
 	OnUi([=] {

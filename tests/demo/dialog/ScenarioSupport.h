@@ -81,6 +81,13 @@ void FailWrites(ULONG nReg, bool bFail);
 void SetCardLines(LineWord dwInputs, LineWord dwOutputs);
 // The bridge calls in the simulator's log but the reads of its registers.
 std::vector<CH367SimCall> BridgeCallsButReads();
+// Points of the brightness bar, in its client coordinates, where a person presses
+// the mouse: its thumb, its down arrow, and its track below the thumb, just above
+// the arrow.
+POINT BarThumb();
+POINT BarDownArrow();
+POINT BarTrackBelowThumb();
+
 // A new card of board type byBoardType in SLOT, set up by setUp (run on this
 // thread), opened with "打开"; its handle.
 DeviceHandle OpenFreshCard(UCHAR byBoardType, const std::function<void()>& setUp = nullptr);

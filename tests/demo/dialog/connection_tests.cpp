@@ -243,7 +243,9 @@ TEST(Connection, AnEntryThatIsNoWholeNumberBringsThePromptAndOpensNothing)
 /////////////////////////////////////////////////////////////////////////////
 // An open that fails
 
-TEST(Connection, AFailedOpenShowsTheBoxesLeavesTheEarlierTextAndDisconnects)
+// The card held is closed first, so the card box names no card once the open
+// has failed.
+TEST(Connection, AFailedOpenShowsTheBoxesEmptiesTheCardBoxAndDisconnects)
 {
 	const BoardType BOARD_TYPE = 4;
 	OnUi([] {
@@ -308,7 +310,7 @@ TEST(Connection, AFailedOpenShowsTheBoxesLeavesTheEarlierTextAndDisconnects)
 		{
 			EXPECT_LT(calls[2].nSeq, boxes[0].nSeq) << "the library's box is shown inside the open";
 		}
-		EXPECT_EQ(OpenText(0, BOARD_TYPE), Text(IDC_EDIT_INFO)) << "the earlier text stays";
+		EXPECT_EQ(L"", Text(IDC_EDIT_INFO)) << "no card is open";
 		EXPECT_FALSE(BridgeOpen(0));
 		if (c.nCardNo >= 0 && c.nCardNo < 16)
 		{

@@ -652,6 +652,87 @@ TEST(Dio, AReadBackFailureIsShownOnlyOnceNothingElseIsOpenOverTheDialog)
 	}
 }
 
+// A control that holds the mouse in a tracking of its own: the brightness bar
+// in a press, a button held down, a dropped list. A box would end that tracking
+// in the middle (and Wine's bar would go on stepping by itself), so the
+// read-back failure waits, as it waits for other windows, and is shown once the
+// mouse is let go. The bar takes the steps of the hold and nothing after it.
+TEST(Dio, AReadBackFailureIsShownOnlyOnceNoControlHoldsTheMouse)
+{
+	const DeviceHandle hDevice = OpenCard(0x0000, 0x0002);
+	EXPECT_TRUE(WaitTicks(2));
+	struct Hold
+	{
+		const char* pszWhat;
+		std::function<void()> press;
+		std::function<void()> release;
+	};
+	const Hold holds[] = {
+		{ "the bar's track held", [] { MouseDown(IDC_SCROLLBAR_INTENSITY, BarTrackBelowThumb()); },
+		  [] { MouseUp(IDC_SCROLLBAR_INTENSITY, BarTrackBelowThumb()); } },
+		{ "the bar's thumb held", [] { MouseDown(IDC_SCROLLBAR_INTENSITY, BarThumb()); },
+		  [] { MouseUp(IDC_SCROLLBAR_INTENSITY, BarThumb()); } },
+		// Let go beside it: no click.
+		{ "a button held down", [] { MouseDown(IDC_BTN_GET_FILTER, { 10, 5 }); },
+		  [] { MouseMove(IDC_BTN_GET_FILTER, { -30, 5 }); MouseUp(IDC_BTN_GET_FILTER, { -30, 5 }); } },
+		// Clicked open, closed with Esc.
+		{ "a dropped list", [] {
+			RECT rect = {};
+			OnUi([&] { ::GetClientRect(Item(IDC_COMBO_CHANNEL), &rect); });
+			const POINT ptArrow = { rect.right - 5, rect.bottom / 2 };
+			MouseDown(IDC_COMBO_CHANNEL, ptArrow);
+			MouseUp(IDC_COMBO_CHANNEL, ptArrow);
+			OnUi([] { EXPECT_TRUE(::SendMessageW(Item(IDC_COMBO_CHANNEL), CB_GETDROPPEDSTATE, 0, 0)) << "the list is dropped"; });
+		  }, [] { Key(VK_ESCAPE); } },
+	};
+	for (const Hold& h : holds)
+	{
+		SCOPED_TRACE(h.pszWhat);
+		const size_t nBoxes = Boxes().size();
+		ClearRecords();
+		h.press();
+		FailReads(REG_DO_HI, true);
+		EXPECT_TRUE(WaitTicks(8));
+		EXPECT_EQ(0u, BoxesFrom(nBoxes).size()) << "no box while the mouse is held: " << Printed(TextsOf(BoxesFrom(nBoxes)));
+		OnUi([] { EXPECT_TRUE(::GetCapture() != NULL) << "the control still holds the mouse"; });
+
+		// The release is taken before the box opens; the box is closed at once.
+		h.release();
+		const size_t nCallsHeld = CallsExcept(REFRESH_CALLS).size();
+		EXPECT_TRUE(WaitTicks(3));
+		const std::vector<AgentBox> boxes = BoxesFrom(nBoxes);
+		ASSERT_EQ(std::vector<std::wstring>{ READ_BACK_FAILED }, TextsOf(boxes)) << Printed(TextsOf(boxes));
+		ExpectDialogBox(READ_BACK_FAILED, boxes[0]);
+		EXPECT_TRUE(WaitTicks(10));
+		EXPECT_EQ(1u, BoxesFrom(nBoxes).size()) << Printed(TextsOf(BoxesFrom(nBoxes)));
+
+		// What the hold sent, and nothing after it: the bar, its field and the card agree.
+		const std::vector<LibraryCall> calls = CallsExcept(REFRESH_CALLS);
+		EXPECT_EQ(nCallsHeld, calls.size()) << "calls after the release: "
+		                                    << testing::PrintToString(std::vector<LibraryCall>(calls.begin() + std::min(nCallsHeld, calls.size()), calls.end()));
+		for (const LibraryCall& call : calls)
+		{
+			EXPECT_EQ("QX_QVR_Light_Set_Intensity", call.strName) << testing::PrintToString(call);
+			EXPECT_EQ(hDevice, call.args[1]) << testing::PrintToString(call);
+			EXPECT_EQ(RC_OK, ResultCode(call.nResult)) << testing::PrintToString(call);
+		}
+		const int nBrightness = 255 - ScrollPos(IDC_SCROLLBAR_INTENSITY);
+		EXPECT_EQ(nBrightness, CardRegister(RegIntensity(0)));
+		if (!calls.empty())
+		{
+			EXPECT_EQ(nBrightness, calls.back().args.back());
+			EXPECT_EQ(std::to_wstring(nBrightness), Text(IDC_EDIT_INTENSITY));
+		}
+		EXPECT_EQ(std::vector<HWND>{}, OpenWindows());
+		EXPECT_TRUE(WaitIdle());
+
+		FailReads(REG_DO_HI, false);
+		EXPECT_TRUE(WaitTicks(2));
+	}
+	// The track was held long enough for the bar's auto-repeat to page down.
+	EXPECT_LT(CardRegister(RegIntensity(0)), 255 - 5);
+}
+
 /////////////////////////////////////////////////////////////////////////////
 // The check boxes and the all-outputs buttons
 

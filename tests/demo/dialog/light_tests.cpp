@@ -695,26 +695,6 @@ TEST(Light, WithoutACardTheBarAndItsFieldFollowEveryStepAndNothingIsSent)
 	EXPECT_EQ(0u, Boxes().size()) << "the bar's handler has no guard box: " << testing::PrintToString(Boxes());
 }
 
-// Points of the bar, in its client coordinates, where a person presses the mouse.
-POINT BarThumb()
-{
-	SCROLLBARINFO info = {};
-	info.cbSize = sizeof(info);
-	RECT rect = {};
-	OnUi([&] {
-		::GetScrollBarInfo(Item(IDC_SCROLLBAR_INTENSITY), OBJID_CLIENT, &info);
-		::GetClientRect(Item(IDC_SCROLLBAR_INTENSITY), &rect);
-	});
-	return { rect.right / 2, (info.xyThumbTop + info.xyThumbBottom) / 2 };
-}
-
-POINT BarDownArrow()
-{
-	RECT rect = {};
-	OnUi([&] { ::GetClientRect(Item(IDC_SCROLLBAR_INTENSITY), &rect); });
-	return { rect.right / 2, rect.bottom - 3 };
-}
-
 // The mouse on the bar: the bar holds it from the press to the release and sends
 // a setting for every step between; the card takes each, or the drag or click
 // is told once, when the mouse is let go, and the bar stays where it was.
@@ -783,6 +763,90 @@ TEST(Light, ADragOrAClickOfTheBarIsOneSettingAndToldOnceWhenTheCardDoesNotTakeIt
 			EXPECT_EQ(BRIGHTNESS_MAX - nBrightness, ScrollPos(IDC_SCROLLBAR_INTENSITY));
 			EXPECT_EQ(std::to_wstring(nBrightness), Text(IDC_EDIT_INTENSITY));
 			EXPECT_EQ(nBrightness, CardRegister(RegIntensity(0)));
+		}
+	}
+}
+
+// A press of the bar while the filter field holds an entry that the exchange
+// refuses, as a person's mouse makes it: the prompt comes once, at the press, and
+// the press ends with it; the press's one step is sent after the prompt. Neither
+// the hold nor the release does anything more, no exchange begins inside the
+// prompt's, and the bar, its field and the card agree afterwards. The typed
+// entry stays, selected, for the person to mend.
+TEST(Light, APressOfTheBarWithARefusedFieldIsOnePromptAndOneStep)
+{
+	const DeviceHandle hDevice = OpenCard({ { RegIntensity(0), 77 } });
+	struct Gesture
+	{
+		const char* pszWhat;
+		std::function<void()> act;
+		int nStep; // what the press does to the brightness that the bar shows; DRAGGED: lowers it
+	};
+	const int DRAGGED = INT_MIN;
+	const std::vector<Gesture> gestures = {
+		{ "a hold on the down arrow", [] {
+			const POINT pt = BarDownArrow();
+			MouseDown(IDC_SCROLLBAR_INTENSITY, pt);
+			Hold(700); // the bar's auto-repeat would have stepped many times
+			MouseUp(IDC_SCROLLBAR_INTENSITY, pt);
+		  }, -1 },
+		{ "a hold on the track below the thumb", [] {
+			const POINT pt = BarTrackBelowThumb();
+			MouseDown(IDC_SCROLLBAR_INTENSITY, pt);
+			Hold(700);
+			MouseUp(IDC_SCROLLBAR_INTENSITY, pt);
+		  }, -5 },
+		{ "a drag of the thumb", [] {
+			const POINT pt = BarThumb();
+			MouseDown(IDC_SCROLLBAR_INTENSITY, pt);
+			for (int dy : { 5, 10, 15 })
+			{
+				MouseMove(IDC_SCROLLBAR_INTENSITY, { pt.x, pt.y + dy });
+				Hold(100);
+			}
+			MouseUp(IDC_SCROLLBAR_INTENSITY, { pt.x, pt.y + 15 });
+		  }, DRAGGED }, // the prompt comes at the thumb's first track, and that position is sent
+		{ "a click on the down arrow whose press and release come together", [] {
+			Drag(IDC_SCROLLBAR_INTENSITY, BarDownArrow());
+		  }, -1 },
+		{ "the down key, the bar having the focus", [] {
+			OnUi([] { ::SendMessageW(Dialog(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(IDC_SCROLLBAR_INTENSITY)), TRUE); });
+			Key(VK_DOWN);
+		  }, -1 },
+	};
+	for (Prompt prompt : { Prompt::NotAnInteger, Prompt::OutOfRange })
+	{
+		const std::wstring strEntry = prompt == Prompt::NotAnInteger ? L"abc" : L"300";
+		for (const Gesture& g : gestures)
+		{
+			SCOPED_TRACE(testing::Message() << g.pszWhat << ", \"" << Utf8(strEntry) << "\" in the filter field");
+			Type(IDC_EDIT_FILTER_TIME, strEntry);
+			const int nBefore = BRIGHTNESS_MAX - ScrollPos(IDC_SCROLLBAR_INTENSITY);
+			const size_t nBoxes = Boxes().size();
+			ClearRecords();
+			g.act();
+			EXPECT_TRUE(WaitTicks(5)); // nothing comes after the release
+
+			const std::vector<AgentBox> boxes = BoxesFrom(nBoxes);
+			ASSERT_EQ(1u, boxes.size()) << testing::PrintToString(boxes);
+			ExpectPrompt(prompt, boxes[0]);
+			const std::vector<LibraryCall> calls = HandlerCalls();
+			ASSERT_EQ(1u, calls.size()) << testing::PrintToString(calls);
+			const int nBrightness = g.nStep == DRAGGED ? int(calls[0].args.back()) : std::max(0, nBefore + g.nStep);
+			if (g.nStep == DRAGGED)
+			{
+				// The thumb's first track message, at the press or its first move: the
+				// bar rounds the thumb's pixels, so it may be one above where it was.
+				EXPECT_LE(nBrightness, nBefore + 1);
+			}
+			EXPECT_EQ(std::vector<LibraryCall>{ LightCall(SET_INTENSITY, hDevice, { 0, nBrightness }) }, calls);
+			EXPECT_LT(boxes[0].nSeq, calls[0].nSeq) << "the step is sent after the prompt";
+			EXPECT_EQ(RC_OK, ResultCode(calls[0].nResult));
+			EXPECT_EQ(BRIGHTNESS_MAX - nBrightness, ScrollPos(IDC_SCROLLBAR_INTENSITY));
+			EXPECT_EQ(std::to_wstring(nBrightness), Text(IDC_EDIT_INTENSITY));
+			EXPECT_EQ(nBrightness, CardRegister(RegIntensity(0)));
+			ExpectRefusedField(IDC_EDIT_FILTER_TIME, strEntry);
+			OnUi([] { EXPECT_TRUE(::GetCapture() == NULL) << "the bar let the mouse go"; });
 		}
 	}
 }
@@ -937,6 +1001,54 @@ TEST(Light, TheRadioButtonsSendTheirModeAndTheStrobeSwitchItsState)
 	EXPECT_EQ(std::vector<LibraryCall>{ LightCall(SET_STATE, hDevice, { CH, CH_STS_STROBE }) }, HandlerCalls());
 	EXPECT_EQ((std::vector<Transfer>{ R(REG_CH_MODE, 0x00), R(REG_CH_ONOFF, 0x05) }), CardTransfers());
 	EXPECT_EQ(0u, Boxes().size()) << testing::PrintToString(Boxes());
+}
+
+// The two radio buttons are the dialog's only display of the mode: a mode that
+// the card does not take is told, and the check mark goes back to the mode that
+// the card took last (PWM, as at start, before any).
+TEST(Light, AModeThatTheCardDoesNotTakeLeavesTheCheckMarkOnTheModeItTookLast)
+{
+	const DeviceHandle hDevice = OpenCard({ { REG_CH_MODE, 0x00 } });
+	struct Press
+	{
+		int nID;
+		bool bFail;   // the card's mode writes fail
+		int nTicked;  // the radio button ticked afterwards
+	};
+	const Press presses[] = {
+		{ IDC_RADIO_STROBE, true, IDC_RADIO_PWM },   // none taken yet: PWM, as at start
+		{ IDC_RADIO_PWM, true, IDC_RADIO_PWM },
+		{ IDC_RADIO_STROBE, false, IDC_RADIO_STROBE },
+		{ IDC_RADIO_PWM, true, IDC_RADIO_STROBE },
+		{ IDC_RADIO_STROBE, true, IDC_RADIO_STROBE }, // the ticked one, clicked again
+		{ IDC_RADIO_PWM, false, IDC_RADIO_PWM },
+		{ IDC_RADIO_STROBE, true, IDC_RADIO_PWM },
+	};
+	for (const Press& p : presses)
+	{
+		SCOPED_TRACE(testing::Message() << (p.nID == IDC_RADIO_PWM ? "PWM" : "频闪") << (p.bFail ? ", refused" : ""));
+		FailWrites(REG_CH_MODE, p.bFail);
+		const UCHAR byMode = CardRegister(REG_CH_MODE);
+		const size_t nBoxes = Boxes().size();
+		ClearRecords();
+		Click(p.nID);
+		const std::vector<LibraryCall> calls = HandlerCalls();
+		ASSERT_EQ(std::vector<LibraryCall>{ LightCall(SET_MODE, hDevice, { 0, p.nID == IDC_RADIO_STROBE ? 1 : 0 }) }, calls);
+		EXPECT_EQ(p.bFail ? RC_IO_FAILED : RC_OK, ResultCode(calls[0].nResult));
+		const std::vector<AgentBox> boxes = BoxesFrom(nBoxes);
+		if (p.bFail)
+		{
+			ASSERT_EQ(1u, boxes.size()) << testing::PrintToString(boxes);
+			ExpectDialogBox(SET_FAILED, boxes[0]);
+			EXPECT_EQ(byMode, CardRegister(REG_CH_MODE)) << "the card kept its mode";
+		}
+		else
+		{
+			EXPECT_EQ(0u, boxes.size()) << testing::PrintToString(boxes);
+		}
+		EXPECT_EQ(BST_CHECKED, Check(p.nTicked));
+		EXPECT_EQ(BST_UNCHECKED, Check(p.nTicked == IDC_RADIO_PWM ? IDC_RADIO_STROBE : IDC_RADIO_PWM));
+	}
 }
 
 /////////////////////////////////////////////////////////////////////////////
