@@ -849,6 +849,24 @@ TEST(Light, APressOfTheBarWithARefusedFieldIsOnePromptAndOneStep)
 			OnUi([] { EXPECT_TRUE(::GetCapture() == NULL) << "the bar let the mouse go"; });
 		}
 	}
+
+	// Without a card: the one prompt, and nothing for the card.
+	Click(IDC_BTN_CLOSE);
+	for (const Gesture& g : { gestures[0], gestures[3] })
+	{
+		SCOPED_TRACE(testing::Message() << g.pszWhat << ", no card open");
+		Type(IDC_EDIT_FILTER_TIME, L"abc");
+		const size_t nBoxes = Boxes().size();
+		ClearRecords();
+		g.act();
+		EXPECT_TRUE(WaitTicks(5));
+		const std::vector<AgentBox> boxes = BoxesFrom(nBoxes);
+		ASSERT_EQ(1u, boxes.size()) << testing::PrintToString(boxes);
+		ExpectPrompt(Prompt::NotAnInteger, boxes[0]);
+		EXPECT_EQ(std::vector<LibraryCall>{}, HandlerCalls());
+		ExpectRefusedField(IDC_EDIT_FILTER_TIME, L"abc");
+		OnUi([] { EXPECT_TRUE(::GetCapture() == NULL) << "the bar let the mouse go"; });
+	}
 }
 
 /////////////////////////////////////////////////////////////////////////////
