@@ -1805,10 +1805,11 @@ TEST_F(MouseTrackingTest, AModalBoxEndsWhatAControlDoesWithTheMouse)
 		HWND hCaptureAtOpen = NULL, hCaptureAfter = NULL;
 		size_t nStepsAtOpen = 0, nStepsAtReturn = 0;
 		ULONGLONG nMark = 0;
-		auto steps = [&]() {
+		auto scrolls = [&](UINT nSBCode) {
 			return size_t(std::count_if(dlg.m_scrolls.begin(), dlg.m_scrolls.end(),
-				[](const CLayerDlg::ScrollCall& call) { return call.nSBCode == SB_LINEDOWN; }));
+				[=](const CLayerDlg::ScrollCall& call) { return call.nSBCode == nSBCode; }));
 		};
+		auto steps = [&]() { return scrolls(SB_LINEDOWN); };
 		auto open = [&]() {
 			if (bOpened)
 				return;
@@ -1887,9 +1888,7 @@ TEST_F(MouseTrackingTest, AModalBoxEndsWhatAControlDoesWithTheMouse)
 			EXPECT_LE(c.when == FIRST_STEP ? 1u : 3u, nStepsAtOpen);
 			EXPECT_EQ(nStepsAtOpen, nStepsAtReturn) << "no step while the box was open";
 			EXPECT_EQ(nStepsAtOpen, steps()) << "no step after it, in the hold or at the release";
-			const size_t nEnds = size_t(std::count_if(dlg.m_scrolls.begin(), dlg.m_scrolls.end(),
-				[](const CLayerDlg::ScrollCall& call) { return call.nSBCode == SB_ENDSCROLL; }));
-			EXPECT_EQ(1u, nEnds) << "the scroll ends once";
+			EXPECT_EQ(1u, scrolls(SB_ENDSCROLL)) << "the scroll ends once";
 		}
 		else
 		{

@@ -65,8 +65,9 @@ INT_PTR CDialog::DoModal()
 	if (lpTemplate == NULL)
 		return -1;
 
-	// The owner takes no input while the dialog runs.
 	AfxCancelMouseTracking();
+
+	// The owner takes no input while the dialog runs.
 	HWND hWndParent = AfxGetSafeOwner(m_pParentWnd != NULL ? m_pParentWnd->m_hWnd : NULL);
 	BOOL bEnableParent = FALSE;
 	if (hWndParent != NULL && ::IsWindowEnabled(hWndParent))

@@ -20,6 +20,7 @@
 const wchar_t APP_NAME[] = L"QVRDeviceSample";
 const ULONG SLOT = 0; // the one card of the scenarios
 const int LINES = 16; // digital inputs, digital outputs
+const int BRIGHTNESS_MAX = 255; // the bar's range is 0 to 255, upside down
 
 // The card's registers.
 const ULONG REG_STROBE_SWITCH = 1; // bit n: channel n's strobe switch

@@ -716,7 +716,7 @@ TEST(Dio, AReadBackFailureIsShownOnlyOnceNoControlHoldsTheMouse)
 			EXPECT_EQ(hDevice, call.args[1]) << testing::PrintToString(call);
 			EXPECT_EQ(RC_OK, ResultCode(call.nResult)) << testing::PrintToString(call);
 		}
-		const int nBrightness = 255 - ScrollPos(IDC_SCROLLBAR_INTENSITY);
+		const int nBrightness = BRIGHTNESS_MAX - ScrollPos(IDC_SCROLLBAR_INTENSITY);
 		EXPECT_EQ(nBrightness, CardRegister(RegIntensity(0)));
 		if (!calls.empty())
 		{
@@ -730,7 +730,7 @@ TEST(Dio, AReadBackFailureIsShownOnlyOnceNoControlHoldsTheMouse)
 		EXPECT_TRUE(WaitTicks(2));
 	}
 	// The track was held long enough for the bar's auto-repeat to page down.
-	EXPECT_LT(CardRegister(RegIntensity(0)), 255 - 5);
+	EXPECT_LT(CardRegister(RegIntensity(0)), BRIGHTNESS_MAX - 5);
 }
 
 /////////////////////////////////////////////////////////////////////////////

@@ -26,7 +26,6 @@ namespace {
 const wchar_t GUARD[] = L"请先打开设备！";
 const wchar_t READ_FAILED[] = L"获取失败！"; // in edit 1016 after a getter whose read failed
 const BoardType BOARD_TYPE = 7;
-const int BRIGHTNESS_MAX = 255;    // the bar's range is 0 to 255, upside down
 
 // The library's light functions that the panel calls.
 const char SET_INTENSITY[] = "QX_QVR_Light_Set_Intensity";
